@@ -1,0 +1,44 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace host {
+
+// Raised when an operation is used on a missing (nil) object: a rectangle,
+// picture, graphics, scroller or scroll bounds that does not exist yet or any
+// more. Event handlers and timer actions are shielded from it at the host
+// boundary, which reports it on stderr and keeps the application running.
+class NilObjectException : public std::logic_error {
+public:
+    explicit NilObjectException(const std::string& what) : std::logic_error(what) {}
+};
+
+// Throws NilObjectException naming `what` when p is null, else returns *p.
+template <class P>
+auto& Deref(const P& p, const char* what) {
+    if (!p) throw NilObjectException(std::string("nil object: ") + what);
+    return *p;
+}
+
+// Runs f, catching every exception so that none crosses into the framework's
+// event loop. Reports what was caught on stderr with `where` as context.
+// Returns false when an exception was caught.
+template <class F>
+bool Guard(const char* where, F&& f) noexcept;
+
+void ReportException(const char* where, const char* what) noexcept;
+
+template <class F>
+bool Guard(const char* where, F&& f) noexcept {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        ReportException(where, e.what());
+    } catch (...) {
+        ReportException(where, "unknown exception");
+    }
+    return false;
+}
+
+}  // namespace host

@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/color.h"
+#include "host/picture.h"
+#include "host/types.h"
+
+namespace host {
+
+class Shape;
+
+// Drawing surface of the framework: a picture's graphics or the graphics of
+// a control's paint. Integer rectangles are in the surface's logical pixels.
+//
+// The native-context part (SaveState, RestoreState, ClipToRect,
+// setInterpolation) keeps a stack of states: ClipToRect narrows the clip in
+// force (clips intersect), RestoreState returns to the state of the
+// matching SaveState.
+class Graphics {
+public:
+    struct Impl;
+    explicit Graphics(std::unique_ptr<Impl> impl);
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    int Width() const;
+    int Height() const;
+
+    Color ForeColor() const;
+    void setForeColor(Color c);
+    double TextSize() const;  // points; 0 means the default size
+    void setTextSize(double points);
+    bool Bold() const;
+    void setBold(bool b);
+
+    void FillRect(int x, int y, int width, int height);
+    // Clears to the surface's empty state: transparent for an alpha picture,
+    // white for a 32-bit picture or a mask, the background for a control.
+    void ClearRect(int x, int y, int width, int height);
+    // One-pixel outline inside (x, y, width, height).
+    void DrawRect(int x, int y, int width, int height);
+    void FillRoundRect(int x, int y, int width, int height, int arcWidth, int arcHeight);
+    void DrawLine(int x1, int y1, int x2, int y2);
+    void FillOval(int x, int y, int width, int height);
+
+    // Draws p unscaled with its top-left corner at (x, y). A 32-bit picture
+    // with a mask is drawn through its mask; an alpha picture blends.
+    void DrawPicture(const Picture& p, int x, int y);
+    // Draws the source rectangle of p scaled into the destination rectangle.
+    void DrawPicture(const Picture& p, int destX, int destY, int destWidth, int destHeight, int srcX, int srcY,
+                     int srcWidth, int srcHeight);
+    // Draws a vector shape with its centre at (x, y) plus the shape's own X, Y.
+    void DrawObject(const Shape& shape, double x, double y);
+
+    // Draws text with its baseline starting at (x, y). With wrapWidth > 0 the
+    // text is wrapped at that width, lines following each other downwards.
+    void DrawString(const std::string& text, double x, double y, double wrapWidth = 0);
+    double StringWidth(const std::string& text) const;
+    // Height of text wrapped at wrapWidth (0: not wrapped).
+    double StringHeight(const std::string& text, double wrapWidth = 0) const;
+    double TextHeight() const;   // height of one line
+    double TextAscent() const;
+
+    // Native context.
+    void SaveState();
+    void RestoreState();   // without a matching SaveState: does nothing
+    void ClipToRect(const Rect& r);
+    int StateDepth() const;  // number of saved states
+    Rect ClipBounds() const;  // the clip in force, (0, 0, Width, Height) without one
+    bool Interpolation() const;
+    void setInterpolation(bool smooth);
+
+    Impl& impl() const { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/types.h"
+
+namespace host {
+
+class Canvas;
+
+// Services of the framework that tests may substitute.
+class Services {
+public:
+    virtual ~Services() = default;
+    // Whether a mouse button is down.
+    virtual bool MouseButtonDown() = 0;
+    // The pointer position in the coordinates of the window that holds the
+    // canvas (the canvas's own Left, Top are in the same coordinates).
+    virtual Point PointerPosition(const Canvas& canvas) = 0;
+    // Runs a program with arguments, never through a shell, and returns its
+    // standard output; empty when the program is missing, fails to start or
+    // does not finish within the time limit.
+    virtual std::string RunCommand(const std::string& program, const std::vector<std::string>& args,
+                                   std::chrono::milliseconds timeout) = 0;
+    // An environment variable, empty when unset.
+    virtual std::string Environment(const std::string& name) = 0;
+};
+
+// The services in use; the framework's own unless replaced.
+Services& services();
+// Replaces the services (nullptr restores the framework's own).
+void SetServices(std::shared_ptr<Services> s);
+
+// Random numbers of the framework.
+double RandomDouble();                    // 0 <= x < 1
+int RandomInt(int low, int high);         // low..high inclusive
+
+}  // namespace host

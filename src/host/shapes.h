@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+
+#include "host/color.h"
+#include "host/picture.h"
+
+namespace host {
+
+class Graphics;
+
+// Vector shape of the framework, positioned by its centre (X, Y), scaled by
+// Scale about that centre and rotated by Rotation (radians, clockwise on
+// screen). Fill and Border are opacities in percent.
+class Shape {
+public:
+    virtual ~Shape() = default;
+    double X = 0;
+    double Y = 0;
+    double Width = 0;
+    double Height = 0;
+    double Scale = 1;
+    double Rotation = 0;
+    double Fill = 100;
+    double Border = 0;
+    Color FillColor;
+    Color BorderColor;
+    double BorderWidth = 1;
+
+    // Draws the shape into g with its centre at (X + dx, Y + dy).
+    virtual void Draw(Graphics& g, double dx, double dy) const = 0;
+};
+
+// A filled (and optionally bordered) rectangle.
+class RectShape : public Shape {
+public:
+    void Draw(Graphics& g, double dx, double dy) const override;
+};
+
+// A picture, drawn with its own transparency and multiplied by Fill.
+class PixmapShape : public Shape {
+public:
+    explicit PixmapShape(PicturePtr picture);
+    PicturePtr Image;
+    void Draw(Graphics& g, double dx, double dy) const override;
+};
+
+}  // namespace host

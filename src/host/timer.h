@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace host {
+
+// Timer of the framework: a period in milliseconds, a mode (off, fire once,
+// repeating) and an action attached and detached at run time. A new timer is
+// off. Setting the mode it already has changes nothing; switching it off and
+// on again restarts the countdown with the current period. A period change
+// takes effect from the next countdown.
+//
+// Timers run on the framework's event loop, or on the virtual clock when
+// that is enabled (tests): then nothing fires until VirtualClock::Advance.
+class Timer {
+public:
+    enum class Mode { Off = 0, Single = 1, Multiple = 2 };
+    using Action = std::function<void(Timer&)>;
+
+    Timer();
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    std::int32_t Period() const { return period_; }
+    void setPeriod(std::int32_t ms);
+    Timer::Mode mode() const { return mode_; }
+    void setMode(Timer::Mode m);
+
+    void setAction(Action a) { action_ = std::move(a); }
+    void clearAction() { action_ = nullptr; }
+    bool hasAction() const { return bool(action_); }
+
+    // Fires the timer now, as its countdown ending would: a single timer
+    // turns off before its action runs, a repeating one restarts its
+    // countdown. An exception from the action is reported on stderr and
+    // does not leave this call.
+    void Fire();
+
+    struct Backend;
+
+private:
+    std::int32_t period_ = 0;
+    Mode mode_ = Mode::Off;
+    Action action_;
+    std::unique_ptr<Backend> backend_;
+    void restart();
+};
+
+// Deterministic time for tests. While enabled, timers created afterwards
+// count virtual milliseconds and fire only from Advance.
+class VirtualClock {
+public:
+    static void Enable(bool on);
+    static bool Enabled();
+    // Moves virtual time forward by ms, firing due timers in deadline order
+    // (a timer due at the same time as another fires in arming order).
+    static void Advance(std::int64_t ms);
+    // Fires due timers until none is due within ms; same as Advance.
+    static std::int64_t Now();
+    // Number of running timers on the virtual clock.
+    static int Running();
+};
+
+}  // namespace host
