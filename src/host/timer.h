@@ -44,6 +44,7 @@ private:
     std::int32_t period_ = 0;
     Mode mode_ = Mode::Off;
     Action action_;
+    bool firing_ = false;
     std::unique_ptr<Backend> backend_;
     void restart();
 };
@@ -57,7 +58,7 @@ public:
     // Moves virtual time forward by ms, firing due timers in deadline order
     // (a timer due at the same time as another fires in arming order).
     static void Advance(std::int64_t ms);
-    // Fires due timers until none is due within ms; same as Advance.
+    // Virtual milliseconds since the start.
     static std::int64_t Now();
     // Number of running timers on the virtual clock.
     static int Running();

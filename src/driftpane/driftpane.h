@@ -1,0 +1,284 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "geometry/doublerect.h"
+#include "host/canvas.h"
+#include "host/color.h"
+#include "host/dragitem.h"
+#include "host/graphics.h"
+#include "host/picture.h"
+#include "host/timer.h"
+#include "host/types.h"
+
+class Scroller;
+
+// A scrollable, zoomable, layered drawing surface with inertial scrolling.
+//
+// The content is a stack of layers: a backdrop picture, a scrolling picture,
+// a dynamic scrolling layer and a drag layer that the host paints through
+// events in content coordinates, a dynamic overlay that the host paints in
+// view coordinates, a static overlay picture and two overlay scroll bars.
+//
+// Coordinates: view coordinates are the control's Int32 pixels;
+// scrollBounds() is the rectangle of the whole zoomed content in view
+// coordinates (left and top 0 or negative when scrolled); content
+// coordinates are doubles in unzoomed content pixels. View point (X, Y) is
+// content point (X / Zoom - scrollBounds.left / Zoom, Y / Zoom -
+// scrollBounds.top / Zoom).
+//
+// Nothing is repainted at once: changes are recorded as invalid regions and
+// flushed by a 5 ms refresh timer.
+class Driftpane : public host::Canvas {
+public:
+    enum class Mode : std::int32_t { Raster = 0, Vector = 1, Hybrid = 2 };
+    using DoubleRectPtr = Vantry::DoubleRectPtr;
+    using Int32 = std::int32_t;
+
+    Driftpane();
+    ~Driftpane() override;
+
+    // Events raised to the host. An event without a handler is not raised;
+    // a Boolean answer then counts as false.
+    struct Events {
+        std::function<void(bool atStart)> ScrollPastY;
+        std::function<void(bool atStart)> ScrollPastX;
+        std::function<void()> Open;
+        std::function<bool(host::Graphics& g, host::Graphics* mask, const DoubleRectPtr& area, double scale,
+                           double originX, double originY)>
+            PaintScrollingLayer;
+        std::function<bool(host::Graphics& g, host::Graphics* mask, const host::Rect& area)> PaintOverlayLayer;
+        std::function<bool(host::Graphics& g, host::Graphics* mask, const DoubleRectPtr& area, double scale,
+                           double originX, double originY)>
+            PaintDragLayer;
+        std::function<void()> Resized;
+        std::function<void()> Scrolled;
+        std::function<void()> ZoomChanged;
+        std::function<bool(Int32 X, Int32 Y)> MouseDownOverlayLayer;
+        std::function<bool(double X, double Y)> MouseDownScrollingLayer;
+        std::function<void(Int32 X, Int32 Y)> MouseDragOverlayLayer;
+        std::function<void(double X, double Y)> MouseDragScrollingLayer;
+        std::function<bool(Int32 X, Int32 Y)> MouseMoveOverlayLayer;
+        std::function<bool(double X, double Y)> MouseMoveScrollingLayer;
+        std::function<void(Int32 X, Int32 Y)> MouseUpOverlayLayer;
+        std::function<void(double X, double Y)> MouseUpScrollingLayer;
+        std::function<bool(Int32 X, Int32 Y, Int32 deltaX, Int32 deltaY)> MouseWheelOverlayLayer;
+        std::function<bool(double X, double Y, Int32 deltaX, Int32 deltaY)> MouseWheelScrollingLayer;
+        std::function<void()> LostFocus;
+        std::function<bool(Int32 X, Int32 Y, host::DragItem& obj, Int32 action)> DragOver;
+        std::function<bool(double X, double Y, host::DragItem& obj, Int32 action)> DragOverScrollingLayer;
+        std::function<bool(Int32 X, Int32 Y, host::DragItem& obj, Int32 action)> DragOverOverlayLayer;
+        std::function<void(host::DragItem& obj, Int32 action)> DropObject;
+        std::function<void(host::DragItem& obj, Int32 action)> DropObjectOverlayLayer;
+        std::function<void(host::DragItem& obj, Int32 action)> DropObjectScrollingLayer;
+    } events;
+
+    // ---- Public properties -------------------------------------------------
+
+    // Motion may carry the content beyond its edges, from where it springs back.
+    bool ScrollPast = true;
+    // Velocity lost per motion tick, in percent.
+    double Friction = 20.0;
+    // Wheel deltas add up to the velocity.
+    bool CumulativeScrolling = true;
+    // Picture below all layers, not scrolled.
+    host::PicturePtr BackdropImage;
+    // The storage of ZoomPoint, public as well.
+    host::PointPtr mZoomPoint;
+    // Part of the content already drawn at the current zoom when it is below 1.
+    DoubleRectPtr ZoomRectComplete;
+    // Layer buffers are alpha pictures; when false, masked pictures.
+    bool UseAlpha = true;
+    // Reduce layers with the platform's scaled drawing (true) or the control's own.
+    bool NativeScaling = true;
+    // Smooth pictures drawn at another size.
+    bool Interpolation = true;
+
+    const DoubleRectPtr& scrollBounds() const { return mbounds; }
+    void setScrollBounds(const DoubleRectPtr& b);
+
+    host::Color ScrollbarColor() const { return mScrollbarColor; }
+    void setScrollbarColor(host::Color c);
+    host::Color ScrollbarBorderColor() const { return mScrollbarOutlineColor; }
+    void setScrollbarBorderColor(host::Color c);
+    Int32 ScrollBarSize() const { return mScrollBarSize; }
+    void setScrollBarSize(Int32 v);
+    bool ScrollBarsHaveBorder() const { return mScrollBarsHaveBorder; }
+    void setScrollBarsHaveBorder(bool v);
+    Int32 ScrollbarBorderSize() const { return mScrollbarBorderSize; }
+    void setScrollbarBorderSize(Int32 v);
+
+    const host::PicturePtr& ScrollingImage() const { return mImage; }
+    void setScrollingImage(const host::PicturePtr& p);
+    const host::PicturePtr& OverlayImage() const { return mOverlayImage; }
+    void setOverlayImage(const host::PicturePtr& p);
+
+    const host::SizePtr& ScrollingLayerSize() const { return mScrollingLayerSize; }
+    void setScrollingLayerSize(const host::SizePtr& s);
+
+    double Zoom() const { return mZoom; }
+    void setZoom(double z);
+    const host::PointPtr& ZoomPoint() const { return mZoomPoint; }
+    void setZoomPoint(const host::PointPtr& p) { mZoomPoint = p; }
+
+    Mode renderMode() const { return mrenderMode; }
+    void setRenderMode(Mode m);
+    bool SimulateAlpha() const { return mSimulateAlpha; }
+    void setSimulateAlpha(bool v);
+
+    // ---- Public operations ---------------------------------------------------
+
+    // Records the whole control for repainting through the refresh timer.
+    void Invalidate(bool eraseBackground = true) override;
+    // Drops the cached renderings and repaints the whole control.
+    void Refresh(bool eraseBackground = true) override;
+    // Asks the platform to repaint an area of the control at once.
+    void RefreshRect(Int32 x, Int32 y, Int32 width, Int32 height, bool eraseBackground = true) override;
+    // Record an area of a layer for repainting (content, view, content coordinates).
+    virtual void RefreshRectScrollingLayer(Int32 x, Int32 y, Int32 width, Int32 height);
+    virtual void RefreshRectStaticLayer(Int32 x, Int32 y, Int32 width, Int32 height);
+    virtual void RefreshRectDragLayer(Int32 x, Int32 y, Int32 width, Int32 height);
+    // Keeps the zoom point at the view's centre while the content moves.
+    virtual void SetZoomPoint(const DoubleRectPtr& bounds);
+    // The layout check: re-centres or re-aligns the content after a size
+    // change and lays out the scrollers.
+    void AdjustBounds();
+
+    // Content coordinates of a view point.
+    double ContentX(double viewX) const;
+    double ContentY(double viewY) const;
+
+    // ---- Platform callbacks --------------------------------------------------
+    bool MouseWheel(Int32 x, Int32 y, Int32 deltaX, Int32 deltaY) override;
+    void MouseMove(Int32 x, Int32 y) override;
+    bool MouseDown(Int32 x, Int32 y) override;
+    void MouseDrag(Int32 x, Int32 y) override;
+    void Paint(host::Graphics& g, const std::vector<host::Rect>& areas) override;
+    void MouseUp(Int32 x, Int32 y) override;
+    void Close() override;
+    void Open() override;
+    void LostFocus() override;
+    bool DragOver(Int32 x, Int32 y, host::DragItem& obj, Int32 action) override;
+    void DropObject(host::DragItem& obj, Int32 action) override;
+    void DoubleClick(Int32 x, Int32 y) override;
+    bool ContextualMenuAction() override;
+    bool ConstructContextualMenu(Int32 x, Int32 y) override;
+
+    // The command that reads the desktop's scroll-bar preference; a
+    // preference of "Always" keeps the scroll bars shown.
+    static bool ScrollbarsAlwaysShown();
+
+protected:
+    // ---- Scroll bounds and motion ----
+    DoubleRectPtr mbounds;
+    double XOffset = 0;
+    double YOffset = 0;
+    Int32 MaxXOffset = 0;
+    Int32 MaxYOffset = 0;
+    double XVelocity = 0;
+    double YVelocity = 0;
+    Int32 MoverStateX = 0;
+    Int32 MoverStateY = 0;
+    bool NotifiedScrollPastX = false;
+    bool NotifiedScrollPastY = false;
+    std::unique_ptr<host::Timer> MoverTimerX;
+    std::shared_ptr<Scroller> ScrollH;
+    std::shared_ptr<Scroller> ScrollV;
+    bool MouseInScrollerH = false;
+    bool MouseInScrollerV = false;
+    bool MouseDownOverlay = false;
+    Int32 lastmx = 0;
+    Int32 lastmy = 0;
+    Int32 LastX = 0;
+    Int32 LastY = 0;
+    Int32 DragOverLayer = 0;
+    host::SizePtr LastBounds;
+    Int32 MinMultiple = 0;
+    bool ScrollOnEdgeDrag = true;
+    std::unique_ptr<host::Timer> DragScrollTimer;
+    bool HideScrollers = false;
+
+    // ---- Rendering ----
+    std::unique_ptr<host::Timer> RefreshTimer;
+    std::vector<DoubleRectPtr> InvalidRegionsScrolling;
+    std::vector<DoubleRectPtr> InvalidRegionsStatic;
+    std::vector<DoubleRectPtr> InvalidRegionsDrag;
+    std::vector<DoubleRectPtr> InvalidRegions;
+    host::PicturePtr RenderImage;
+    host::PicturePtr RenderDrag;
+    host::PicturePtr BufferImage;
+    host::PicturePtr RenderImageScaled;
+    host::PicturePtr renderDragScaled;
+    host::PicturePtr ZoomBuffer;
+    host::Graphics* ViewBufferGraphics = nullptr;
+    DoubleRectPtr RelativeArea;
+    std::array<Int32, 256> TransWhite{};
+    std::array<Int32, 256> TransBlack{};
+
+    // ---- Property storage ----
+    host::Color mScrollbarColor = host::Color::FromHex(0xFFFFFF);
+    host::Color mScrollbarOutlineColor = host::Color::FromHex(0x000000);
+    Int32 mScrollBarSize = 10;
+    bool mScrollBarsHaveBorder = false;
+    Int32 mScrollbarBorderSize = 1;
+    host::PicturePtr mImage;
+    host::PicturePtr mOverlayImage;
+    host::SizePtr mScrollingLayerSize;
+    double mZoom = 1.0;
+    Mode mrenderMode = Mode::Hybrid;
+    bool mSimulateAlpha = false;
+
+    // ---- Motion ----
+    void DoMoveBounds(host::Timer* sender);
+    Int32 timerrrunX();
+    Int32 timerrrunY();
+
+    // ---- Edge scrolling ----
+    bool CheckEdgeScroll();
+    void DragScrollTimerRun(host::Timer* sender);
+    void doEdgeScroll();
+
+    // ---- Invalid regions ----
+    void invalidateScrolling(double x, double y, double width, double height);
+    void invalidateDrag(double x, double y, double width, double height);
+    void invalidateStatic(Int32 x, Int32 y, Int32 width, Int32 height);
+    void invalidateArea(DoubleRectPtr area);
+    static std::vector<DoubleRectPtr> RectDivide(const DoubleRectPtr& a, const DoubleRectPtr& b);
+    static std::vector<DoubleRectPtr> RectSubtract(const DoubleRectPtr& a, const DoubleRectPtr& b);
+    void RefreshTimerRun(host::Timer* sender);
+    void RefreshScroller(Scroller& scroller, const DoubleRectPtr& area);
+
+    // ---- Layer buffers ----
+    void RedrawScollingLayer(DoubleRectPtr& area);
+    void RedrawDragLayer(DoubleRectPtr& area);
+
+    // ---- Zoomed drawing ----
+    static Int32 GetMinMultiple(double x);
+    DoubleRectPtr ZoomRect(DoubleRectPtr& area);
+    void ZoomDrawing(DoubleRectPtr& area);
+    void ZoomDragging(DoubleRectPtr& area);
+    static void DrawScaledImage(host::Picture& source, host::Picture& destination, Int32 x, Int32 y, Int32 width,
+                                Int32 height, double scale);
+
+    // ---- Clipping, interpolation and mask tables ----
+    void ClipGraphics(host::Graphics* g, Int32 x, Int32 y, Int32 width, Int32 height, bool on);
+    void ClipImage(host::Picture* p, Int32 x, Int32 y, Int32 width, Int32 height, bool on);
+    void SetInterpolationQuality(host::Graphics* g);
+    // Turns a whole mask transparent (white) or opaque (black).
+    void WhitenMask(host::Picture& p);
+    void BlackenMask(host::Picture& p);
+
+    // Raises an event when the host attached a handler; false otherwise.
+    template <class F, class... A>
+    static auto raise(const F& f, A&&... args) {
+        using R = decltype(f(std::forward<A>(args)...));
+        if constexpr (std::is_void_v<R>) {
+            if (f) f(std::forward<A>(args)...);
+        } else {
+            return f ? f(std::forward<A>(args)...) : R{};
+        }
+    }
+};

@@ -1,0 +1,249 @@
+// Zoom control and zoomed drawing: the zoom factor and its zoom point,
+// pixel-exact alignment of regions at a zoom, and the reduced copies of the
+// content layers used below a zoom of 1.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "driftpane/driftpane.h"
+#include "host/int32.h"
+#include "scroller/scroller.h"
+
+using host::Int32;
+using Vantry::DoubleRect;
+
+namespace {
+
+// Largest multiple tried when looking for a whole multiple of a zoom.
+constexpr std::int32_t kMinMultipleSearch = 10000;
+// Zoom factors accepted by the setter.
+constexpr double kLargestZoom = 1000.0;
+
+}  // namespace
+
+void Driftpane::setZoom(double z) {
+    const double stored = std::round(z * 100) / 100;
+    if (!std::isfinite(z) || !(stored > 0) || z > kLargestZoom) {
+        std::fprintf(stderr, "driftpane: zoom %g ignored: the zoom must be a number from 0.005 to %g\n", z,
+                     kLargestZoom);
+        return;
+    }
+    mZoom = stored;
+    MinMultiple = GetMinMultiple(z);
+
+    if (mbounds && mScrollingLayerSize) {
+        const host::Size& size = *mScrollingLayerSize;
+        DoubleRectPtr r = mbounds->Clone();
+        r->setWidth(size.Width * z);
+        r->setHeight(size.Height * z);
+        if (!mZoomPoint) SetZoomPoint(r);
+        if (mZoomPoint) {
+            if (Width() < r->width()) r->setLeft(Width() / 2.0 - mZoomPoint->X * z);
+            if (Height() < r->height()) r->setTop(Height() / 2.0 - mZoomPoint->Y * z);
+        }
+        if (z >= 1) {
+            RenderImageScaled = nullptr;
+            renderDragScaled = nullptr;
+        }
+        setScrollBounds(r);
+        if (RenderImageScaled && UseAlpha)
+            RenderImageScaled->Graphics().ClearRect(0, 0, RenderImageScaled->Width(), RenderImageScaled->Height());
+
+        DoubleRectPtr v = DoubleRect::New(std::max(0.0, (0 - r->left()) / z), std::max(0.0, (0 - r->top()) / z),
+                                          std::min<double>(size.Width, Width() / z),
+                                          std::min<double>(size.Height, Height() / z));
+        InvalidRegionsDrag.clear();
+        InvalidRegionsScrolling.clear();
+        InvalidRegions.clear();
+        // The list keeps its own copy: the reduction below aligns v in place.
+        InvalidRegionsScrolling.push_back(v->Clone());
+        if (z < 1 && mrenderMode != Mode::Vector) {
+            ZoomDrawing(v);
+            ZoomRectComplete = v;
+        } else {
+            ZoomRectComplete = nullptr;
+        }
+        Invalidate(true);
+    }
+    LastBounds = nullptr;
+    raise(events.ZoomChanged);
+    PlatformInvalidate(0, 0, Width(), Height(), false);
+}
+
+void Driftpane::SetZoomPoint(const DoubleRectPtr& bounds) {
+    const DoubleRect& b = host::Deref(bounds, "bounds");
+    auto c = [this](double edge, double extent) { return Int32((-edge + extent / 2) / mZoom); };
+    if (!mZoomPoint) mZoomPoint = std::make_shared<host::Point>(c(b.left(), Width()), c(b.top(), Height()));
+    auto p = std::make_shared<host::Point>(*mZoomPoint);
+    if (b.left() < 1) p->X = c(b.left(), Width());
+    if (b.top() < 1) p->Y = c(b.top(), Height());
+    mZoomPoint = p;
+}
+
+Driftpane::Int32 Driftpane::GetMinMultiple(double x) {
+    // The first n whose multiple of x is a whole number. The search is
+    // bounded: for a factor with no small whole multiple the closest one
+    // within the bound is taken.
+    std::int32_t best = 1;
+    double bestError = 1e300;
+    for (std::int32_t n = 1; n <= kMinMultipleSearch; ++n) {
+        const double p = n * x;
+        if (double(Int32(p)) == p) return n;
+        const double error = std::abs(p - std::round(p));
+        if (error < bestError) {
+            bestError = error;
+            best = n;
+        }
+    }
+    return best;
+}
+
+Driftpane::DoubleRectPtr Driftpane::ZoomRect(DoubleRectPtr& area) {
+    DoubleRect& a = host::Deref(area, "area");
+    const double z = mZoom;
+    if (z == 1) return area;
+    const double grow = std::max(1.0, 1 / z);
+    a.setLeft(a.left() - grow);
+    a.setTop(a.top() - grow);
+    a.setWidth(a.width() + std::max(2.0, 2 / z));
+    a.setHeight(a.height() + std::max(2.0, 2 / z));
+
+    const std::int32_t m = std::max<std::int32_t>(1, MinMultiple);
+    const std::int32_t L = Int32(a.left() - (Int32(a.left()) % m));
+    const std::int32_t T = Int32(a.top() - (Int32(a.top()) % m));
+    const std::int32_t wa = Int32(a.width() + (a.left() - L));
+    const std::int32_t wd = wa + m - (wa % m);
+    const std::int32_t hb = Int32(a.height() + (a.top() - T));
+    const std::int32_t ht = hb + m - (hb % m);
+
+    a.setLeft(L * z);
+    a.setTop(T * z);
+    a.setWidth(wd * z);
+    a.setHeight(ht * z);
+    return DoubleRect::New(L, T, wd, ht);
+}
+
+void Driftpane::DrawScaledImage(host::Picture& source, host::Picture& destination, Int32 x, Int32 y, Int32 width,
+                                Int32 height, double scale) {
+    const std::int32_t x0 = Int32(std::max(0, x));
+    const std::int32_t w = Int32(std::min<double>(width, scale * source.Width() - std::max(0, x)));
+    const std::int32_t y0 = Int32(std::max(0, y));
+    const std::int32_t h = Int32(std::min<double>(height, scale * source.Height() - std::max(0, y)));
+    if (w < 1 || h < 1) return;
+    host::RGBSurface& in = source.RGBSurface();
+    host::RGBSurface& out = destination.RGBSurface();
+    for (std::int32_t i = x0; i < x0 + w; ++i)
+        for (std::int32_t j = y0; j < y0 + h; ++j) out.SetPixel(i, j, in.Pixel(Int32(i / scale), Int32(j / scale)));
+}
+
+namespace {
+
+struct IntRect {
+    std::int32_t x, y, w, h;
+};
+IntRect edges(const Vantry::DoubleRect& r) {
+    return {Int32(r.left()), Int32(r.top()), Int32(r.width()), Int32(r.height())};
+}
+
+}  // namespace
+
+void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
+    if (!RenderImage) return;
+    DoubleRectPtr R = ZoomRect(area);
+    const DoubleRect& a = *area;
+    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+    const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
+    const double z = mZoom;
+
+    if (UseAlpha) {
+        if (!RenderImageScaled || RenderImageScaled->Width() != size.Width ||
+            RenderImageScaled->Height() != size.Height) {
+            RenderImageScaled = host::Picture::NewAlpha(size.Width, size.Height);
+            SetInterpolationQuality(&RenderImageScaled->Graphics());
+        }
+    } else {
+        host::Rect px = sb.Rect();
+        if (!RenderImageScaled || RenderImageScaled->Width() != px.Width || RenderImageScaled->Height() != px.Height) {
+            RenderImageScaled = host::Picture::New32(px.Width, px.Height);
+            WhitenMask(*RenderImageScaled->Mask());
+        }
+    }
+    host::Picture& scaled = *RenderImageScaled;
+    const IntRect e = edges(a);
+
+    if (UseAlpha) {
+        if (NativeScaling) {
+            ClipImage(&scaled, e.x, e.y, e.w, e.h, true);
+            scaled.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+            scaled.Graphics().DrawPicture(*RenderImage, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
+                                          RenderImage->Width(), RenderImage->Height());
+            ClipImage(&scaled, e.x, e.y, e.w, e.h, false);
+        } else {
+            scaled.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+            DrawScaledImage(*RenderImage, scaled, e.x, e.y, e.w, e.h, z);
+        }
+    } else {
+        if (NativeScaling) {
+            const std::int32_t dr = Int32(a.right()), db = Int32(a.bottom());
+            const std::int32_t sr = Int32(R->right()), sbm = Int32(R->bottom());
+            scaled.Mask()->Graphics().DrawPicture(*RenderImage->Mask(), 0, 0, dr, db, 0, 0, sr, sbm);
+            scaled.Graphics().DrawPicture(*RenderImage, 0, 0, dr, db, 0, 0, sr, sbm);
+        } else {
+            DrawScaledImage(*RenderImage, scaled, e.x, e.y, e.w, e.h, z);
+            DrawScaledImage(*RenderImage->Mask(), *scaled.Mask(), e.x, e.y, e.w, e.h, z);
+        }
+    }
+    area = R;
+}
+
+void Driftpane::ZoomDragging(DoubleRectPtr& area) {
+    if (!RenderDrag) return;
+    DoubleRectPtr R = ZoomRect(area);
+    const DoubleRect& a = *area;
+    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+    const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
+    const double z = mZoom;
+
+    if (UseAlpha) {
+        if (!renderDragScaled || renderDragScaled->Width() != size.Width || renderDragScaled->Height() != size.Height) {
+            renderDragScaled = host::Picture::NewAlpha(size.Width, size.Height);
+            SetInterpolationQuality(&renderDragScaled->Graphics());
+        }
+    } else {
+        host::Rect px = sb.Rect();
+        if (!renderDragScaled || renderDragScaled->Width() != px.Width || renderDragScaled->Height() != px.Height) {
+            renderDragScaled = host::Picture::New32(px.Width, px.Height);
+            WhitenMask(*renderDragScaled->Mask());
+        }
+    }
+    host::Picture& scaled = *renderDragScaled;
+    const IntRect e = edges(a);
+
+    if (UseAlpha) {
+        if (NativeScaling) {
+            host::Graphics& g = scaled.Graphics();
+            ClipGraphics(&g, e.x, e.y, e.w, e.h, true);
+            g.ClearRect(0, 0, Int32(sb.width()), Int32(sb.height()));
+            g.DrawPicture(*RenderDrag, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0, RenderDrag->Width(),
+                          RenderDrag->Height());
+            ClipGraphics(&g, e.x, e.y, e.w, e.h, false);
+        } else {
+            scaled.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+            DrawScaledImage(*RenderDrag, scaled, e.x, e.y, e.w, e.h, z);
+        }
+    } else {
+        if (NativeScaling) {
+            const std::int32_t dr = Int32(a.right()), db = Int32(a.bottom());
+            const std::int32_t sr = Int32(R->right()), sbm = Int32(R->bottom());
+            scaled.Mask()->Graphics().ClearRect(0, 0, dr, db);
+            scaled.Mask()->Graphics().DrawPicture(*RenderDrag->Mask(), 0, 0, dr, db, 0, 0, sr, sbm);
+            BlackenMask(*RenderDrag->Mask());
+            scaled.Graphics().DrawPicture(*RenderDrag, 0, 0, dr, db, 0, 0, sr, sbm);
+        } else {
+            DrawScaledImage(*RenderDrag, scaled, e.x, e.y, e.w, e.h, z);
+            DrawScaledImage(*RenderDrag->Mask(), *scaled.Mask(), e.x, e.y, e.w, e.h, z);
+        }
+        WhitenMask(*RenderDrag->Mask());
+    }
+    area = R;
+}

@@ -1,0 +1,106 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "geometry/doublerect.h"
+#include "host/canvas.h"
+#include "host/color.h"
+#include "host/graphics.h"
+#include "host/picture.h"
+#include "host/timer.h"
+
+class Driftpane;
+
+// An overlay scroll bar of a Driftpane: a rounded, translucent thumb drawn
+// over the content. It sizes its thumb from the canvas's scroll bounds,
+// moves the canvas when its value is set, fades in while the content moves
+// or the pointer is over it, and fades out when idle (unless Autohide is
+// off). Coordinates are the parent canvas's pixels.
+class Scroller {
+public:
+    using Int32 = std::int32_t;
+
+    Scroller(Driftpane* parent, bool vertical, Int32 size);
+    virtual ~Scroller();
+    Scroller(const Scroller&) = delete;
+    Scroller& operator=(const Scroller&) = delete;
+
+    // Events raised to the owner.
+    struct Events {
+        // The given area of the canvas must be repainted.
+        std::function<void(Scroller& sender, const Vantry::DoubleRectPtr& area)> Refresh;
+    } events;
+
+    // Thumb position along the axis (written directly by the canvas while it
+    // moves by itself).
+    Int32 mValue = 0;
+    std::unique_ptr<host::Timer> VisibleTimer;
+    // Content pixels scrolled per pixel of thumb movement.
+    double Scale = 0;
+    // The thumb rectangle as doubles, equal to (Left, Top, Width, Height).
+    Vantry::DoubleRectPtr Bounds;
+    // Fade out when idle.
+    bool Autohide = true;
+
+    Int32 Value() const { return mValue; }
+    void setValue(Int32 v);
+    Int32 Maximum() const { return mMaximum; }
+    void setMaximum(Int32 m);
+    Int32 Size() const { return mSize; }
+    void setSize(Int32 v);
+    bool HasBorder() const { return mHasBorder; }
+    void setHasBorder(bool v);
+    Int32 Opacity() const { return mOpacity; }
+    void setOpacity(Int32 v);
+    host::Color FillColor() const { return mFillColor; }
+    void setFillColor(host::Color c);
+    host::Color BorderColor() const { return mBorderColor; }
+    void setBorderColor(host::Color c);
+    Int32 BorderWidth() const { return mBorderWidth; }
+    void setBorderWidth(Int32 v);
+    Int32 Left() const { return mLeft; }
+    void setLeft(Int32 v);
+    Int32 Top() const { return mTop; }
+    void setTop(Int32 v);
+    Int32 Width() const { return mWidth; }
+    void setWidth(Int32 v);
+    Int32 Height() const { return mHeight; }
+    void setHeight(Int32 v);
+
+    virtual bool MouseMove(Int32 x, Int32 y);
+    virtual bool MouseDown(Int32 x, Int32 y);
+    virtual void MouseDrag(Int32 x, Int32 y);
+    virtual void AdjustBounds();
+    virtual void close();
+    virtual void DrawInto(host::Graphics& g);
+    virtual void Show(bool immediately);
+    virtual void Hide(bool immediately);
+
+protected:
+    Int32 mMaximum = 0;
+    Driftpane* Parent = nullptr;
+    bool vertical = false;
+    bool mVisible = false;
+    Int32 MouseDownx = 0;
+    Int32 MouseDownY = 0;
+    host::MouseCursorPtr TempCursor;
+    Int32 mSize = 0;
+    Int32 mWidth = 0;
+    Int32 mHeight = 0;
+    Int32 mLeft = 0;
+    Int32 mTop = 0;
+    host::PicturePtr Rendering;
+    bool mHasBorder = false;
+    Int32 mOpacity = 0;
+    host::Color mFillColor;
+    host::Color mBorderColor;
+    Int32 mBorderWidth = 1;
+
+    bool Visible() const { return mVisible; }
+    void setVisible(bool v);
+    Int32 Scrollength() const { return vertical ? mHeight : mWidth; }
+    void setScrollength(Int32 v);
+    void AnimateVisible(host::Timer* sender);
+    Int32 AvailableRange() const;
+};
