@@ -1,0 +1,104 @@
+#pragma once
+// Opens the control's internal state to tests.
+#include "driftpane/driftpane.h"
+#include "scroller/scroller.h"
+
+namespace testsupport {
+
+class DriftpaneProbe : public Driftpane {
+public:
+    using Driftpane::BlackenMask;
+    using Driftpane::BufferImage;
+    using Driftpane::CheckEdgeScroll;
+    using Driftpane::ClipGraphics;
+    using Driftpane::ClipImage;
+    using Driftpane::DoMoveBounds;
+    using Driftpane::doEdgeScroll;
+    using Driftpane::DragOverLayer;
+    using Driftpane::DragScrollTimer;
+    using Driftpane::DragScrollTimerRun;
+    using Driftpane::DrawScaledImage;
+    using Driftpane::GetMinMultiple;
+    using Driftpane::HideScrollers;
+    using Driftpane::invalidateArea;
+    using Driftpane::invalidateDrag;
+    using Driftpane::InvalidRegions;
+    using Driftpane::InvalidRegionsDrag;
+    using Driftpane::InvalidRegionsScrolling;
+    using Driftpane::InvalidRegionsStatic;
+    using Driftpane::invalidateScrolling;
+    using Driftpane::invalidateStatic;
+    using Driftpane::LastBounds;
+    using Driftpane::lastmx;
+    using Driftpane::lastmy;
+    using Driftpane::LastX;
+    using Driftpane::LastY;
+    using Driftpane::MaxXOffset;
+    using Driftpane::MaxYOffset;
+    using Driftpane::mbounds;
+    using Driftpane::MinMultiple;
+    using Driftpane::MouseDownOverlay;
+    using Driftpane::MouseInScrollerH;
+    using Driftpane::MouseInScrollerV;
+    using Driftpane::MoverStateX;
+    using Driftpane::MoverStateY;
+    using Driftpane::MoverTimerX;
+    using Driftpane::NotifiedScrollPastX;
+    using Driftpane::NotifiedScrollPastY;
+    using Driftpane::RectDivide;
+    using Driftpane::RectSubtract;
+    using Driftpane::RedrawDragLayer;
+    using Driftpane::RedrawScollingLayer;
+    using Driftpane::RefreshTimer;
+    using Driftpane::RefreshTimerRun;
+    using Driftpane::RelativeArea;
+    using Driftpane::RenderDrag;
+    using Driftpane::renderDragScaled;
+    using Driftpane::RenderImage;
+    using Driftpane::RenderImageScaled;
+    using Driftpane::ScrollH;
+    using Driftpane::ScrollOnEdgeDrag;
+    using Driftpane::ScrollV;
+    using Driftpane::SetInterpolationQuality;
+    using Driftpane::timerrrunX;
+    using Driftpane::timerrrunY;
+    using Driftpane::TransBlack;
+    using Driftpane::TransWhite;
+    using Driftpane::ViewBufferGraphics;
+    using Driftpane::WhitenMask;
+    using Driftpane::XOffset;
+    using Driftpane::XVelocity;
+    using Driftpane::YOffset;
+    using Driftpane::YVelocity;
+    using Driftpane::ZoomBuffer;
+    using Driftpane::ZoomDragging;
+    using Driftpane::ZoomDrawing;
+    using Driftpane::ZoomRect;
+
+    // Every platform repaint request, in order.
+    std::vector<host::Rect> platformInvalidations;
+    void PlatformInvalidate(Int32 x, Int32 y, Int32 width, Int32 height, bool erase) override {
+        platformInvalidations.emplace_back(x, y, width, height);
+        Driftpane::PlatformInvalidate(x, y, width, height, erase);
+    }
+};
+
+// Opens the scroller's internal state to tests.
+class ScrollerProbe : public Scroller {
+public:
+    using Scroller::Scroller;
+    using Scroller::AnimateVisible;
+    using Scroller::AvailableRange;
+    using Scroller::MouseDownx;
+    using Scroller::MouseDownY;
+    using Scroller::mMaximum;
+    using Scroller::mVisible;
+    using Scroller::Parent;
+    using Scroller::Rendering;
+    using Scroller::Scrollength;
+    using Scroller::setVisible;
+    using Scroller::TempCursor;
+    using Scroller::Visible;
+};
+
+}  // namespace testsupport
