@@ -1,0 +1,434 @@
+// Drawing on pictures and on a widget's paint through QPainter, with the
+// framework's state stack (clip, interpolation, colour, font).
+#include <QBrush>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPen>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+
+#include "host/graphics.h"
+#include "host/qt_p.h"
+#include "host/shapes.h"
+
+namespace host {
+
+namespace {
+
+// The raster engine's fixed-point arithmetic breaks down beyond +-32767;
+// geometry is handed to it only well inside that range.
+constexpr double kSafeCoordinate = 30000;
+// Extra room around the target kept when geometry is cut down, so that
+// antialiased edges and thick pens at the border stay as they were.
+constexpr int kCutMargin = 64;
+// Beyond this magnification the raster engine's fixed-point stepping puts
+// pixel boundaries visibly off; such pictures are sampled here instead.
+constexpr double kMaxNativeMagnification = 64;
+
+bool withinSafeRange(const QRectF& r) {
+    return r.left() > -kSafeCoordinate && r.top() > -kSafeCoordinate && r.right() < kSafeCoordinate &&
+           r.bottom() < kSafeCoordinate;
+}
+
+// Integer rectangle of the framework as a QRect, without overflow; a
+// rectangle of no area is the null QRect.
+QRect toQRect(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+    if (w <= 0 || h <= 0) return QRect();
+    constexpr std::int64_t kLimit = std::int64_t(1) << 29;
+    const std::int64_t l = std::clamp(x, -kLimit, kLimit);
+    const std::int64_t t = std::clamp(y, -kLimit, kLimit);
+    const std::int64_t r = std::clamp(x + w, -kLimit, kLimit);
+    const std::int64_t b = std::clamp(y + h, -kLimit, kLimit);
+    if (r <= l || b <= t) return QRect();
+    return QRect(int(l), int(t), int(r - l), int(b - t));
+}
+
+QString toQString(const std::string& text) {
+    QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return s;
+}
+
+// Lays out text line by line, each line height() below the previous one,
+// wrapped at wrapWidth when it is positive. Returns the natural size.
+QSizeF layOut(QTextLayout& layout, double wrapWidth) {
+    QTextOption option;
+    option.setWrapMode(wrapWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    double width = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(wrapWidth > 0 ? wrapWidth : 1e6);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        width = std::max(width, double(line.naturalTextWidth()));
+    }
+    layout.endLayout();
+    return QSizeF(width, y);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Impl
+
+int Graphics::Impl::width() const { return picture ? picture->Width() : painterWidth; }
+int Graphics::Impl::height() const { return picture ? picture->Height() : painterHeight; }
+
+QRect Graphics::Impl::visibleRect() const {
+    QRect r = bounds();
+    if (state.clip) r &= *state.clip;
+    return r;
+}
+
+QFont Graphics::Impl::font() const {
+    QFont f = QGuiApplication::font();
+    if (state.textSize > 0) f.setPointSizeF(state.textSize);
+    f.setBold(state.bold);
+    return f;
+}
+
+QPaintDevice* Graphics::Impl::device() const {
+    if (picture) return &picture->impl().image;
+    return painter ? painter->device() : nullptr;
+}
+
+QColor Graphics::Impl::clearColor() const {
+    if (picture) return picture->HasAlphaChannel() ? QColor(Qt::transparent) : QColor(Qt::white);
+    return background;
+}
+
+void Graphics::Impl::begin(QPainter& p) const {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, state.smooth);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setOpacity(1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::NoBrush);
+    if (state.clip) p.setClipRect(*state.clip, Qt::IntersectClip);
+}
+
+void Graphics::Impl::fillPath(QPainter& p, const QPainterPath& path, const QBrush& brush) const {
+    const QRectF extent = path.controlPointRect();
+    const QRectF reach = QRectF(visibleRect()).adjusted(-1, -1, 1, 1);
+    if (!extent.intersects(reach)) return;
+    if (withinSafeRange(extent)) {
+        p.fillPath(path, brush);
+        return;
+    }
+    QPainterPath cut;
+    cut.addRect(QRectF(bounds()).adjusted(-kCutMargin, -kCutMargin, kCutMargin, kCutMargin));
+    p.fillPath(path.intersected(cut), brush);
+}
+
+void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QRect& source,
+                                       const QTransform& toTarget) const {
+    const Picture::Impl& in = src.impl();
+    const QRect whole = source & in.image.rect();
+    if (whole.isEmpty()) return;
+    const QRect visible = visibleRect();
+    if (visible.isEmpty()) return;
+    bool invertible = false;
+    const QTransform toSource = toTarget.inverted(&invertible);
+    if (!invertible) return;
+
+    // Only the part of the picture that can land on the visible target is
+    // read, with a margin for the smoothing filter.
+    const QRectF reach = toSource.mapRect(QRectF(visible)) & QRectF(whole);
+    if (reach.isEmpty()) return;
+    const bool exact = toTarget.type() <= QTransform::TxTranslate && toTarget.dx() == std::floor(toTarget.dx()) &&
+                       toTarget.dy() == std::floor(toTarget.dy());
+    const int margin = exact ? 0 : 2;
+    const QRect part = reach.toAlignedRect().adjusted(-margin, -margin, margin, margin) & whole;
+    if (part.isEmpty()) return;
+
+    QImage image;
+    QRect imageRect;
+    if (in.mask) {
+        image = qt::composed(src, part);
+        imageRect = QRect(QPoint(0, 0), part.size());
+    } else if (&src == picture) {
+        image = in.image.copy(part);  // drawing a picture into itself
+        imageRect = QRect(QPoint(0, 0), part.size());
+    } else {
+        image = in.image;
+        imageRect = part;
+    }
+    if (image.isNull()) return;
+
+    const QRectF target = toTarget.mapRect(QRectF(part));
+    const double magnification = std::max(std::hypot(toTarget.m11(), toTarget.m12()),
+                                          std::hypot(toTarget.m21(), toTarget.m22()));
+    if (!withinSafeRange(target) || magnification > kMaxNativeMagnification) {
+        drawSampled(p, image, imageRect, part, toTarget, toSource, visible);
+        return;
+    }
+    if (toTarget.type() <= QTransform::TxScale) {
+        p.drawImage(target, image, QRectF(imageRect));
+    } else {
+        const QTransform old = p.worldTransform();
+        p.setWorldTransform(toTarget, true);
+        p.drawImage(QRectF(part), image, QRectF(imageRect));
+        p.setWorldTransform(old);
+    }
+}
+
+void Graphics::Impl::drawSampled(QPainter& p, const QImage& image, const QRect& imageRect, const QRect& part,
+                                 const QTransform& toTarget, const QTransform& toSource, const QRect& visible) const {
+    const QRectF reach = toTarget.mapRect(QRectF(part)) & QRectF(visible);
+    if (reach.isEmpty()) return;
+    const QRect area = reach.toAlignedRect() & visible;
+    if (area.isEmpty()) return;
+    QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return;
+    const bool opaqueSource = !image.hasAlphaChannel();
+    // Picture coordinates to image coordinates.
+    const double ox = imageRect.x() - part.x();
+    const double oy = imageRect.y() - part.y();
+    auto fetch = [&](int x, int y) {
+        x = std::clamp(x, imageRect.left(), imageRect.right());
+        y = std::clamp(y, imageRect.top(), imageRect.bottom());
+        const QRgb v = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+        return opaqueSource ? (v | 0xff000000u) : v;
+    };
+    for (int j = 0; j < area.height(); ++j) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(j));
+        for (int i = 0; i < area.width(); ++i) {
+            const QPointF s = toSource.map(QPointF(area.x() + i + 0.5, area.y() + j + 0.5));
+            if (s.x() < part.left() || s.y() < part.top() || s.x() >= part.left() + part.width() ||
+                s.y() >= part.top() + part.height()) {
+                line[i] = 0;
+                continue;
+            }
+            const double u = s.x() + ox;
+            const double v = s.y() + oy;
+            if (!state.smooth) {
+                line[i] = fetch(int(std::floor(u)), int(std::floor(v)));
+                continue;
+            }
+            const double fu = u - 0.5, fv = v - 0.5;
+            const int x0 = int(std::floor(fu)), y0 = int(std::floor(fv));
+            const double wx = fu - x0, wy = fv - y0;
+            const QRgb c00 = fetch(x0, y0), c10 = fetch(x0 + 1, y0), c01 = fetch(x0, y0 + 1),
+                       c11 = fetch(x0 + 1, y0 + 1);
+            auto mix = [&](int shift) {
+                auto ch = [shift](QRgb c) { return double((c >> shift) & 0xff); };
+                const double top = ch(c00) * (1 - wx) + ch(c10) * wx;
+                const double bottom = ch(c01) * (1 - wx) + ch(c11) * wx;
+                return std::uint32_t(std::lround(top * (1 - wy) + bottom * wy)) << shift;
+            };
+            line[i] = mix(24) | mix(16) | mix(8) | mix(0);
+        }
+    }
+    p.drawImage(area.topLeft(), out);
+}
+
+// ---------------------------------------------------------------- Graphics
+
+Graphics::Graphics(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Graphics::~Graphics() = default;
+
+int Graphics::Width() const { return impl_->width(); }
+int Graphics::Height() const { return impl_->height(); }
+
+Color Graphics::ForeColor() const { return impl_->state.fore; }
+void Graphics::setForeColor(Color c) { impl_->state.fore = c; }
+double Graphics::TextSize() const { return impl_->state.textSize; }
+void Graphics::setTextSize(double points) {
+    impl_->state.textSize = std::isfinite(points) && points > 0 ? points : 0;
+}
+bool Graphics::Bold() const { return impl_->state.bold; }
+void Graphics::setBold(bool b) { impl_->state.bold = b; }
+
+void Graphics::FillRect(int x, int y, int width, int height) {
+    const QRect r = toQRect(x, y, width, height) & impl_->bounds();
+    if (r.isEmpty()) return;
+    const QColor c = qt::toQColor(impl_->state.fore);
+    impl_->paint([&](QPainter& p) { p.fillRect(r, c); });
+}
+
+void Graphics::ClearRect(int x, int y, int width, int height) {
+    const QRect r = toQRect(x, y, width, height) & impl_->bounds();
+    if (r.isEmpty()) return;
+    const QColor c = impl_->clearColor();
+    impl_->paint([&](QPainter& p) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(r, c);
+    });
+}
+
+void Graphics::DrawRect(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const std::int64_t l = x, t = y, w = width, h = height;
+    const QRect edges[] = {
+        toQRect(l, t, w, 1),
+        toQRect(l, t + h - 1, w, h > 1 ? 1 : 0),
+        toQRect(l, t + 1, 1, h - 2),
+        toQRect(l + w - 1, t + 1, w > 1 ? 1 : 0, h - 2),
+    };
+    const QRect bounds = impl_->bounds();
+    const QColor c = qt::toQColor(impl_->state.fore);
+    impl_->paint([&](QPainter& p) {
+        for (const QRect& e : edges) {
+            const QRect r = e & bounds;
+            if (!r.isEmpty()) p.fillRect(r, c);
+        }
+    });
+}
+
+void Graphics::FillRoundRect(int x, int y, int width, int height, int arcWidth, int arcHeight) {
+    if (width <= 0 || height <= 0) return;
+    QPainterPath path;
+    const QRectF r(x, y, width, height);
+    if (arcWidth <= 0 || arcHeight <= 0)
+        path.addRect(r);
+    else
+        path.addRoundedRect(r, arcWidth / 2.0, arcHeight / 2.0, Qt::AbsoluteSize);
+    const QBrush brush(qt::toQColor(impl_->state.fore));
+    impl_->paint([&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        impl_->fillPath(p, path, brush);
+    });
+}
+
+void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
+    // Cut the segment to the target (Liang-Barsky) so that the painter only
+    // sees coordinates near it.
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    const QRectF box = QRectF(impl_->bounds()).adjusted(-2, -2, 2, 2);
+    double t0 = 0, t1 = 1;
+    const double dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - box.left(), box.right() - ax, ay - box.top(), box.bottom() - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1) return;
+    }
+    const QPointF a(ax + t0 * dx, ay + t0 * dy);
+    const QPointF b(ax + t1 * dx, ay + t1 * dy);
+    const QColor c = qt::toQColor(impl_->state.fore);
+    impl_->paint([&](QPainter& painter) {
+        QPen pen(c, 1);
+        pen.setCapStyle(Qt::SquareCap);
+        painter.setPen(pen);
+        if (a == b)
+            painter.drawPoint(a);
+        else
+            painter.drawLine(a, b);
+    });
+}
+
+void Graphics::FillOval(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    QPainterPath path;
+    path.addEllipse(QRectF(x, y, width, height));
+    const QBrush brush(qt::toQColor(impl_->state.fore));
+    impl_->paint([&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        impl_->fillPath(p, path, brush);
+    });
+}
+
+void Graphics::DrawPicture(const Picture& p, int x, int y) {
+    const QTransform toTarget = QTransform::fromTranslate(x, y);
+    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, QRect(0, 0, p.Width(), p.Height()), toTarget); });
+}
+
+void Graphics::DrawPicture(const Picture& p, int destX, int destY, int destWidth, int destHeight, int srcX, int srcY,
+                           int srcWidth, int srcHeight) {
+    if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return;
+    const QRect source = toQRect(srcX, srcY, srcWidth, srcHeight);
+    if (source.isEmpty()) return;
+    const double sx = double(destWidth) / srcWidth;
+    const double sy = double(destHeight) / srcHeight;
+    const QTransform toTarget(sx, 0, 0, sy, destX - srcX * sx, destY - srcY * sy);
+    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); });
+}
+
+void Graphics::DrawObject(const Shape& shape, double x, double y) { shape.Draw(*this, x, y); }
+
+void Graphics::DrawString(const std::string& text, double x, double y, double wrapWidth) {
+    if (text.empty() || !std::isfinite(x) || !std::isfinite(y)) return;
+    const QFont font = impl_->font();
+    const QColor c = qt::toQColor(impl_->state.fore);
+    impl_->paint([&](QPainter& p) {
+        QTextLayout layout(toQString(text), font, p.device());
+        const QSizeF size = layOut(layout, wrapWidth);
+        if (layout.lineCount() == 0) return;
+        const QPointF origin(x, y - layout.lineAt(0).ascent());
+        const QRectF extent(origin, QSizeF(std::max(size.width(), wrapWidth), size.height()));
+        if (!extent.intersects(QRectF(impl_->visibleRect())) || !withinSafeRange(extent)) return;
+        p.setPen(c);
+        layout.draw(&p, origin);
+    });
+}
+
+double Graphics::StringWidth(const std::string& text) const {
+    if (text.empty()) return 0;
+    QTextLayout layout(toQString(text), impl_->font(), impl_->device());
+    return layOut(layout, 0).width();
+}
+
+double Graphics::StringHeight(const std::string& text, double wrapWidth) const {
+    QTextLayout layout(toQString(text), impl_->font(), impl_->device());
+    return layOut(layout, wrapWidth).height();
+}
+
+double Graphics::TextHeight() const { return QFontMetricsF(impl_->font(), impl_->device()).height(); }
+
+double Graphics::TextAscent() const { return QFontMetricsF(impl_->font(), impl_->device()).ascent(); }
+
+void Graphics::SaveState() { impl_->saved.push_back(impl_->state); }
+
+void Graphics::RestoreState() {
+    if (impl_->saved.empty()) return;
+    impl_->state = impl_->saved.back();
+    impl_->saved.pop_back();
+}
+
+void Graphics::ClipToRect(const Rect& r) {
+    QRect clip = toQRect(r.Left, r.Top, r.Width, r.Height);
+    if (impl_->state.clip) clip = clip.isEmpty() || impl_->state.clip->isEmpty() ? QRect() : clip & *impl_->state.clip;
+    impl_->state.clip = clip;
+}
+
+int Graphics::StateDepth() const { return int(impl_->saved.size()); }
+
+Rect Graphics::ClipBounds() const {
+    if (!impl_->state.clip) return Rect(0, 0, Width(), Height());
+    const QRect& c = *impl_->state.clip;
+    if (c.isEmpty()) return Rect(c.x(), c.y(), 0, 0);
+    return Rect(c.x(), c.y(), c.width(), c.height());
+}
+
+bool Graphics::Interpolation() const { return impl_->state.smooth; }
+void Graphics::setInterpolation(bool smooth) { impl_->state.smooth = smooth; }
+
+namespace qt {
+
+std::unique_ptr<Graphics> graphicsOnPainter(QPainter& painter, int width, int height, QColor background) {
+    auto impl = std::make_unique<Graphics::Impl>();
+    impl->painter = &painter;
+    impl->painterWidth = std::max(0, width);
+    impl->painterHeight = std::max(0, height);
+    impl->background = background;
+    return std::make_unique<Graphics>(std::move(impl));
+}
+
+}  // namespace qt
+}  // namespace host

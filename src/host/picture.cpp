@@ -1,0 +1,290 @@
+// Offscreen pictures on QImage: alpha pictures, 32-bit pictures with a grey
+// mask, per-pixel access and reading/writing picture files.
+#include <QBuffer>
+#include <QByteArray>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QString>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "host/graphics.h"
+#include "host/picture.h"
+#include "host/qt_p.h"
+
+namespace host {
+
+namespace {
+
+std::atomic<std::int64_t> gMaxBytes{Picture::kDefaultMaxBytes};
+
+// Decoding never allocates more than this, whatever a file claims.
+constexpr int kReaderAllocationLimitMB = 256;
+
+constexpr QRgb kWhite = 0xffffffffu;
+constexpr QRgb kBlack = 0xff000000u;
+
+QImage allocate(int width, int height, QImage::Format format) {
+    if (width <= 0 || height <= 0)
+        throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels: width and height must be positive");
+    const std::int64_t bytes = std::int64_t(width) * std::int64_t(height) * 4;
+    if (bytes > Picture::MaxBytes())
+        throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels: it needs " + std::to_string(bytes) + " bytes, more than the limit of " +
+                           std::to_string(Picture::MaxBytes()));
+    QImage image(width, height, format);
+    if (image.isNull())
+        throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels: out of memory");
+    return image;
+}
+
+int clampChannel(std::int32_t v) { return std::clamp<std::int32_t>(v, 0, 255); }
+
+bool constantTable(const std::array<std::int32_t, 256>& t) {
+    return std::all_of(t.begin(), t.end(), [&](std::int32_t v) { return clampChannel(v) == clampChannel(t[0]); });
+}
+
+PicturePtr fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return nullptr;
+}
+
+// Decodes through a reader set up by the caller; every failure is a message.
+PicturePtr readPicture(QImageReader& reader, const std::string& what, std::string* error) {
+    QImageReader::setAllocationLimit(kReaderAllocationLimitMB);
+    if (!reader.canRead()) {
+        return fail(error, what + " is not a readable picture" +
+                               (reader.errorString().isEmpty() ? std::string()
+                                                               : " (" + reader.errorString().toStdString() + ")"));
+    }
+    const QSize size = reader.size();
+    const std::int64_t limit = std::min(Picture::MaxBytes(), std::int64_t(kReaderAllocationLimitMB) * 1024 * 1024);
+    if (size.isValid() && std::int64_t(size.width()) * size.height() * 4 > limit) {
+        return fail(error, what + " is too large: " + std::to_string(size.width()) + " x " +
+                               std::to_string(size.height()) + " pixels");
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        return fail(error, "cannot read " + what + ": " + reader.errorString().toStdString());
+    }
+    try {
+        PicturePtr p = qt::pictureFromImage(image);
+        if (!p) return fail(error, "cannot read " + what + ": empty picture");
+        return p;
+    } catch (const PictureError& e) {
+        return fail(error, "cannot read " + what + ": " + e.what());
+    } catch (const std::bad_alloc&) {
+        return fail(error, "cannot read " + what + ": out of memory");
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Picture
+
+Picture::Picture(int width, int height) : impl_(std::make_unique<Impl>()) {
+    impl_->image = allocate(width, height, QImage::Format_ARGB32_Premultiplied);
+    impl_->image.fill(Qt::transparent);
+    impl_->alpha = true;
+}
+
+Picture::Picture(int width, int height, int depth) : impl_(std::make_unique<Impl>()) {
+    if (depth != 32)
+        throw PictureError("cannot create a picture of depth " + std::to_string(depth) + ": only 32 is supported");
+    impl_->image = allocate(width, height, QImage::Format_RGB32);
+    impl_->image.fill(kWhite);
+    impl_->alpha = false;
+}
+
+Picture::~Picture() = default;
+
+int Picture::Width() const { return impl_->image.width(); }
+int Picture::Height() const { return impl_->image.height(); }
+bool Picture::HasAlphaChannel() const { return impl_->alpha; }
+double Picture::DevicePixelRatio() const { return impl_->devicePixelRatio; }
+void Picture::setDevicePixelRatio(double r) {
+    if (r > 0) impl_->devicePixelRatio = r;
+}
+
+host::Graphics& Picture::Graphics() {
+    if (!graphics_) {
+        auto impl = std::make_unique<host::Graphics::Impl>();
+        impl->picture = this;
+        graphics_ = std::make_unique<host::Graphics>(std::move(impl));
+    }
+    return *graphics_;
+}
+
+PicturePtr Picture::Mask(bool create) {
+    if (impl_->alpha) return nullptr;
+    if (!impl_->mask && create) {
+        auto mask = std::make_shared<Picture>(Width(), Height(), 32);
+        mask->impl().image.fill(kBlack);
+        mask->impl().devicePixelRatio = impl_->devicePixelRatio;
+        impl_->mask = std::move(mask);
+    }
+    return impl_->mask;
+}
+
+bool Picture::HasMask() const { return impl_->mask != nullptr; }
+
+PicturePtr Picture::CopyMask() const {
+    if (!impl_->mask) return nullptr;
+    const QImage& source = impl_->mask->impl().image;
+    auto copy = std::make_shared<Picture>(source.width(), source.height(), 32);
+    copy->impl().image = source.copy();
+    if (copy->impl().image.isNull()) throw PictureError("cannot copy a mask: out of memory");
+    copy->impl().devicePixelRatio = impl_->mask->impl().devicePixelRatio;
+    return copy;
+}
+
+host::RGBSurface& Picture::RGBSurface() {
+    if (!surface_) surface_ = std::make_unique<host::RGBSurface>(*this);
+    return *surface_;
+}
+
+PicturePtr Picture::FromFile(const std::string& path, std::string* error) {
+    const QString file = QString::fromStdString(path);
+    QFileInfo info(file);
+    if (!info.exists()) return fail(error, "file not found: " + path);
+    if (!info.isFile()) return fail(error, "not a file: " + path);
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    return readPicture(reader, "file " + path, error);
+}
+
+PicturePtr Picture::FromData(const std::vector<std::uint8_t>& bytes, std::string* error) {
+    if (bytes.empty()) return fail(error, "no picture data");
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return readPicture(reader, "the picture data", error);
+}
+
+bool Picture::SavePNG(const std::string& path) const {
+    QImage out = qt::composed(*this, QRect(0, 0, Width(), Height()));
+    if (out.isNull()) return false;
+    return out.save(QString::fromStdString(path), "PNG");
+}
+
+std::int64_t Picture::MaxBytes() { return gMaxBytes.load(); }
+
+void Picture::SetMaxBytes(std::int64_t bytes) { gMaxBytes.store(bytes > 0 ? bytes : kDefaultMaxBytes); }
+
+// ---------------------------------------------------------------- RGBSurface
+
+Color RGBSurface::Pixel(int x, int y) const {
+    const QImage& image = owner_.impl().image;
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return Color(0, 0, 0, 255);
+    const QRgb v = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+    if (owner_.impl().alpha) return qt::fromQRgb(qUnpremultiply(v));
+    return Color(std::uint8_t(qRed(v)), std::uint8_t(qGreen(v)), std::uint8_t(qBlue(v)), 0);
+}
+
+void RGBSurface::SetPixel(int x, int y, Color c) {
+    QImage& image = owner_.impl().image;
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    if (owner_.impl().alpha)
+        line[x] = qPremultiply(qRgba(c.Red, c.Green, c.Blue, 255 - c.Alpha));
+    else
+        line[x] = qRgb(c.Red, c.Green, c.Blue);
+}
+
+void RGBSurface::Transform(const std::array<std::int32_t, 256>& map) { Transform(map, map, map); }
+
+void RGBSurface::Transform(const std::array<std::int32_t, 256>& red, const std::array<std::int32_t, 256>& green,
+                           const std::array<std::int32_t, 256>& blue) {
+    QImage& image = owner_.impl().image;
+    if (image.isNull()) return;
+    const int w = image.width();
+    const int h = image.height();
+    if (!owner_.impl().alpha && constantTable(red) && constantTable(green) && constantTable(blue)) {
+        // Whitening or blackening a whole mask: one fill.
+        image.fill(qRgb(clampChannel(red[0]), clampChannel(green[0]), clampChannel(blue[0])));
+        return;
+    }
+    std::array<std::uint8_t, 256> r{}, g{}, b{};
+    for (int i = 0; i < 256; ++i) {
+        r[i] = std::uint8_t(clampChannel(red[i]));
+        g[i] = std::uint8_t(clampChannel(green[i]));
+        b[i] = std::uint8_t(clampChannel(blue[i]));
+    }
+    const bool alpha = owner_.impl().alpha;
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (alpha) {
+                const QRgb v = qUnpremultiply(line[x]);
+                const int a = qAlpha(v);
+                line[x] = a == 0 ? 0u : qPremultiply(qRgba(r[qRed(v)], g[qGreen(v)], b[qBlue(v)], a));
+            } else {
+                const QRgb v = line[x];
+                line[x] = qRgb(r[qRed(v)], g[qGreen(v)], b[qBlue(v)]);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- Qt side
+
+namespace qt {
+
+QColor toQColor(Color c) { return QColor(c.Red, c.Green, c.Blue, 255 - c.Alpha); }
+
+Color fromQRgb(QRgb v) {
+    return Color(std::uint8_t(qRed(v)), std::uint8_t(qGreen(v)), std::uint8_t(qBlue(v)),
+                 std::uint8_t(255 - qAlpha(v)));
+}
+
+QImage& image(Picture& p) { return p.impl().image; }
+
+PicturePtr pictureFromImage(const QImage& img) {
+    if (img.isNull()) return nullptr;
+    auto p = std::make_shared<Picture>(img.width(), img.height());
+    QImage converted = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (converted.isNull()) throw PictureError("cannot convert a picture: out of memory");
+    converted.setDevicePixelRatio(1);
+    p->impl().devicePixelRatio = img.devicePixelRatio() > 0 ? img.devicePixelRatio() : 1;
+    p->impl().image = std::move(converted);
+    return p;
+}
+
+QImage composed(const Picture& p, QRect source) {
+    if (source.isEmpty()) return QImage();
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) throw PictureError("cannot compose a picture: out of memory");
+    const Picture::Impl& in = p.impl();
+    const QRect inside = source & in.image.rect();
+    if (inside != source) out.fill(Qt::transparent);
+    if (inside.isEmpty()) return out;
+    const int dx = inside.x() - source.x();
+    const int dy = inside.y() - source.y();
+    const int n = inside.width();
+    const QImage* mask = in.mask && in.mask->impl().image.size() == in.image.size() ? &in.mask->impl().image : nullptr;
+    for (int y = 0; y < inside.height(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(in.image.constScanLine(inside.y() + y)) + inside.x();
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(dy + y)) + dx;
+        if (in.alpha) {
+            std::memcpy(dst, src, std::size_t(n) * sizeof(QRgb));
+        } else if (mask) {
+            const QRgb* m = reinterpret_cast<const QRgb*>(mask->constScanLine(inside.y() + y)) + inside.x();
+            for (int x = 0; x < n; ++x) {
+                const int a = 255 - qGray(m[x]);
+                dst[x] = a == 255 ? (src[x] | 0xff000000u)
+                                  : qPremultiply(qRgba(qRed(src[x]), qGreen(src[x]), qBlue(src[x]), a));
+            }
+        } else {
+            for (int x = 0; x < n; ++x) dst[x] = src[x] | 0xff000000u;
+        }
+    }
+    return out;
+}
+
+}  // namespace qt
+}  // namespace host

@@ -1,0 +1,129 @@
+#pragma once
+// Private to the host layer: how pictures and graphics sit on Qt. Only
+// src/host/*.cpp (and the host tests) include this header.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRect>
+#include <QTransform>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/color.h"
+#include "host/graphics.h"
+#include "host/picture.h"
+
+namespace host {
+
+// A picture's storage: the colour image (ARGB32_Premultiplied for an alpha
+// picture, RGB32 for a 32-bit one) and, for a 32-bit picture, its mask.
+struct Picture::Impl {
+    QImage image;
+    bool alpha = true;
+    PicturePtr mask;  // 32-bit pictures only, created on first request
+    double devicePixelRatio = 1;
+};
+
+// The drawing target behind a Graphics: a picture (a painter is opened on
+// its image for each call, so reading the image always sees every earlier
+// drawing) or the active painter of a widget's paint event. All state of
+// the framework's graphics (clip stack, interpolation, colour, font) lives
+// here and is applied to the painter on every call.
+struct Graphics::Impl {
+    struct State {
+        std::optional<QRect> clip;  // in force when set; may be empty
+        bool smooth = true;
+        Color fore;
+        double textSize = 0;
+        bool bold = false;
+    };
+
+    Picture* picture = nullptr;  // target picture (not owned), or
+    QPainter* painter = nullptr;  // target painter (not owned)
+    int painterWidth = 0;
+    int painterHeight = 0;
+    QColor background = Qt::white;  // ClearRect colour of a painter target
+    State state;
+    std::vector<State> saved;
+
+    int width() const;
+    int height() const;
+    QRect bounds() const { return QRect(0, 0, width(), height()); }
+    // The part of the target that drawing can reach: bounds and clip.
+    QRect visibleRect() const;
+    QFont font() const;
+    QPaintDevice* device() const;
+    QColor clearColor() const;
+
+    // Runs f(QPainter&) on the target with the clip and the render state
+    // applied; does nothing while the clip is empty or the target cannot
+    // be painted.
+    template <class F>
+    void paint(F&& f);
+
+    // Fills a path given in target coordinates; geometry far outside the
+    // target is cut down first (the raster engine fails beyond +-32767).
+    void fillPath(QPainter& p, const QPainterPath& path, const QBrush& brush) const;
+    // Draws source rectangle `source` of picture `src`, mapped onto the
+    // target by `toTarget` (picture coordinates -> target coordinates),
+    // through the picture's mask if it has one. Only the part of the picture
+    // that can reach the visible target is read. Opacity is the painter's.
+    void drawPictureMapped(QPainter& p, const Picture& src, const QRect& source, const QTransform& toTarget) const;
+
+private:
+    void begin(QPainter& p) const;
+    // Draws `part` of a picture (held in image at imageRect) by sampling
+    // each visible target pixel: for mappings the raster engine cannot do
+    // exactly (enormous magnification or coordinates).
+    void drawSampled(QPainter& p, const QImage& image, const QRect& imageRect, const QRect& part,
+                     const QTransform& toTarget, const QTransform& toSource, const QRect& visible) const;
+};
+
+template <class F>
+void Graphics::Impl::paint(F&& f) {
+    if (state.clip && state.clip->isEmpty()) return;
+    if (painter) {
+        if (!painter->isActive()) return;
+        struct Restore {
+            QPainter* p;
+            ~Restore() { p->restore(); }
+        };
+        painter->save();
+        Restore restore{painter};
+        begin(*painter);
+        f(*painter);
+    } else if (picture) {
+        QImage& image = picture->impl().image;
+        if (image.isNull()) return;
+        QPainter p(&image);
+        if (!p.isActive()) return;
+        begin(p);
+        f(p);
+    }
+}
+
+namespace qt {
+
+// Framework colour (alpha byte 0 = opaque) to Qt and back.
+QColor toQColor(Color c);
+Color fromQRgb(QRgb unpremultiplied);
+
+// The colour image of a picture.
+QImage& image(Picture& p);
+// A Graphics over the active painter of a widget's paint event, for an area
+// of width x height; ClearRect fills with `background`. The painter must
+// outlive the Graphics.
+std::unique_ptr<Graphics> graphicsOnPainter(QPainter& painter, int width, int height, QColor background);
+// An alpha picture holding img (converted to ARGB32_Premultiplied);
+// nullptr for a null image. Throws PictureError when img is too large.
+PicturePtr pictureFromImage(const QImage& img);
+// The picture's pixels in `source` (an image of source's size) as
+// ARGB32_Premultiplied, its mask applied as transparency; pixels of
+// `source` outside the picture are transparent.
+QImage composed(const Picture& p, QRect source);
+
+}  // namespace qt
+}  // namespace host
