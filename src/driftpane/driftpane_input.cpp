@@ -1,10 +1,164 @@
-// Routing of pointer, wheel and drop input. (Being written.)
-#include "driftpane/driftpane.h"
+// Routing of pointer, wheel and drop input: each callback goes to one of
+// the overlay scrollers, the host's overlay layer (view coordinates) or the
+// host's scrolling layer (content coordinates). The wheel is the one input
+// that scrolls by itself: a step that no layer consumes becomes velocity.
+#include <algorithm>
 
-bool Driftpane::MouseWheel(Int32, Int32, Int32, Int32) { return true; }
-void Driftpane::MouseMove(Int32, Int32) {}
-bool Driftpane::MouseDown(Int32, Int32) { return false; }
-void Driftpane::MouseDrag(Int32, Int32) {}
-void Driftpane::MouseUp(Int32, Int32) {}
-bool Driftpane::DragOver(Int32, Int32, host::DragItem&, Int32) { return false; }
-void Driftpane::DropObject(host::DragItem&, Int32) {}
+#include "driftpane/driftpane.h"
+#include "host/errors.h"
+#include "host/services.h"
+#include "scroller/scroller.h"
+
+namespace {
+
+// Vertical wheel steps weigh this much more than horizontal ones.
+constexpr double kVerticalStepVelocity = 5;
+
+}  // namespace
+
+void Driftpane::MouseMove(Int32 x, Int32 y) {
+    if (host::services().MouseButtonDown()) return;
+    if (x == lastmx && y == lastmy) return;
+    lastmx = x;
+    lastmy = y;
+
+    if (host::Deref(ScrollH, "horizontal scroller").MouseMove(x, y)) {
+        MouseInScrollerH = true;
+        MouseInScrollerV = false;
+        return;
+    }
+    if (host::Deref(ScrollV, "vertical scroller").MouseMove(x, y)) {
+        MouseInScrollerV = true;
+        MouseInScrollerH = false;
+        return;
+    }
+    MouseInScrollerH = false;
+    MouseInScrollerV = false;
+    if (!raise(events.MouseMoveOverlayLayer, x, y)) raise(events.MouseMoveScrollingLayer, ContentX(x), ContentY(y));
+}
+
+bool Driftpane::MouseDown(Int32 x, Int32 y) {
+    // The last move decides which scroller, if any, takes the press.
+    if (MouseInScrollerH) return host::Deref(ScrollH, "horizontal scroller").MouseDown(x, y);
+    if (MouseInScrollerV) return host::Deref(ScrollV, "vertical scroller").MouseDown(x, y);
+    if (raise(events.MouseDownOverlayLayer, x, y)) {
+        MouseDownOverlay = true;
+        return true;
+    }
+    MouseDownOverlay = false;
+    return raise(events.MouseDownScrollingLayer, ContentX(x), ContentY(y));
+}
+
+void Driftpane::MouseDrag(Int32 x, Int32 y) {
+    if (x == LastX && y == LastY) return;
+    if (0 < x && x < Width()) LastX = x;
+    if (0 < y && y < Height()) LastY = y;
+
+    // Outside the control the edge-scroll timer takes the drag over.
+    if (CheckEdgeScroll()) return;
+
+    if (MouseInScrollerH) {
+        host::Deref(ScrollH, "horizontal scroller").MouseDrag(x, y);
+    } else if (MouseInScrollerV) {
+        host::Deref(ScrollV, "vertical scroller").MouseDrag(x, y);
+    } else if (MouseDownOverlay) {
+        raise(events.MouseDragOverlayLayer, x, y);
+    } else {
+        raise(events.MouseDragScrollingLayer, ContentX(x), ContentY(y));
+    }
+}
+
+void Driftpane::MouseUp(Int32 x, Int32 y) {
+    // The scrollers' move handling is the hit test (and updates their hover).
+    if (host::Deref(ScrollH, "horizontal scroller").MouseMove(x, y)) return;
+    if (host::Deref(ScrollV, "vertical scroller").MouseMove(x, y)) return;
+
+    if (MouseDownOverlay) {
+        raise(events.MouseUpOverlayLayer, x, y);
+    } else {
+        raise(events.MouseUpScrollingLayer, ContentX(x), ContentY(y));
+    }
+    MouseDownOverlay = false;
+}
+
+bool Driftpane::MouseWheel(Int32 x, Int32 y, Int32 deltaX, Int32 deltaY) {
+    if (host::services().MouseButtonDown()) return true;
+
+    // An offset left behind beyond the start edge by an axis that is at rest
+    // no longer means anything.
+    if (XOffset < 0 && XVelocity == 0 && MoverStateX == 0) XOffset = 0;
+    if (YOffset < 0 && YVelocity == 0 && MoverStateY == 0) YOffset = 0;
+
+    if (raise(events.MouseWheelOverlayLayer, x, y, deltaX, deltaY)) return true;
+    if (raise(events.MouseWheelScrollingLayer, ContentX(x), ContentY(y), deltaX, deltaY)) return true;
+
+    host::Timer& timer = host::Deref(MoverTimerX, "motion timer");
+    {
+        const Vantry::DoubleRect& b = host::Deref(mbounds, "scroll bounds");
+
+        // A step that pushes further beyond an edge whose excursion has
+        // already been reported has no effect.
+        const bool ignoreY =
+            NotifiedScrollPastY && ((deltaY < 0 && YOffset <= 0) || (deltaY > 0 && YOffset >= MaxYOffset));
+        if (!ignoreY && deltaY != 0 && b.top() < 1 && b.top() + b.height() > Height() - 1) {
+            if (CumulativeScrolling) {
+                YVelocity = YVelocity + deltaY * kVerticalStepVelocity;
+            } else if (deltaY < 0) {
+                YVelocity = std::min<double>(YVelocity, deltaY);
+            } else {
+                YVelocity = std::max<double>(YVelocity, deltaY);
+            }
+            timer.setMode(host::Timer::Mode::Multiple);
+        }
+
+        const bool ignoreX =
+            NotifiedScrollPastX && ((deltaX < 0 && XOffset <= 0) || (deltaX > 0 && XOffset >= MaxXOffset));
+        if (!ignoreX && deltaX != 0 && b.left() < 1 && b.left() + b.width() > Width() - 1) {
+            if (CumulativeScrolling) {
+                XVelocity = XVelocity + deltaX;
+            } else if (deltaX < 0) {
+                XVelocity = std::min<double>(XVelocity, deltaX);
+            } else {
+                XVelocity = std::max<double>(XVelocity, deltaX);
+            }
+            timer.setMode(host::Timer::Mode::Multiple);
+        }
+    }
+
+    // The first step of the glide follows at once.
+    if (timer.mode() != host::Timer::Mode::Off) DoMoveBounds(nullptr);
+
+    // Turning the wheel back leaves an excursion at once: the offset goes
+    // back to the edge, and the bounds follow at the next motion step.
+    const Vantry::DoubleRect& b = host::Deref(mbounds, "scroll bounds");
+    if (b.top() > 0 && deltaY > 0) YOffset = 0;
+    if (b.top() + b.height() < Height() && deltaY < 0) YOffset = b.height() - Height();
+    if (b.left() > 0 && deltaX > 0) XOffset = 0;
+    if (b.left() + b.width() < Width() && deltaX < 0) XOffset = b.width() - Width();
+    return true;
+}
+
+bool Driftpane::DragOver(Int32 x, Int32 y, host::DragItem& obj, Int32 action) {
+    if (raise(events.DragOver, x, y, obj, action)) {
+        DragOverLayer = 0;
+        return true;
+    }
+    if (raise(events.DragOverOverlayLayer, x, y, obj, action)) {
+        DragOverLayer = 1;
+        return true;
+    }
+    if (raise(events.DragOverScrollingLayer, ContentX(x), ContentY(y), obj, action)) {
+        DragOverLayer = 2;
+        return true;
+    }
+    DragOverLayer = 0;
+    return false;
+}
+
+void Driftpane::DropObject(host::DragItem& obj, Int32 action) {
+    switch (DragOverLayer) {
+        case 1: raise(events.DropObjectOverlayLayer, obj, action); break;
+        case 2: raise(events.DropObjectScrollingLayer, obj, action); break;
+        default: raise(events.DropObject, obj, action); break;
+    }
+}
