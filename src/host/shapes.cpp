@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/errors.h"
 #include "host/graphics.h"
 #include "host/qt_p.h"
 #include "host/shapes.h"
@@ -67,8 +66,10 @@ void RectShape::Draw(Graphics& g, double dx, double dy) const {
     });
 }
 
+// A shape without a picture (a nil mask copy, say) is allowed and draws
+// nothing.
 PixmapShape::PixmapShape(PicturePtr picture) : Image(std::move(picture)) {
-    if (!Image) throw NilObjectException("nil object: picture of a PixmapShape");
+    if (!Image) return;
     Width = Image->Width();
     Height = Image->Height();
 }

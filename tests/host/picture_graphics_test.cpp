@@ -13,7 +13,6 @@
 #include <numbers>
 #include <ostream>
 
-#include "host/errors.h"
 #include "host/graphics.h"
 #include "host/picture.h"
 #include "host/qt_p.h"
@@ -758,7 +757,13 @@ TEST(Shapes, PixmapShapeDrawsThroughItsMaskAtItsFill) {
     EXPECT_TRUE(near(at(*faded, 13, 13), Color(127, 0, 128), 3));
     EXPECT_EQ(at(*faded, 14, 10), kRed);
 
-    EXPECT_THROW(host::PixmapShape(nullptr), host::NilObjectException);
+    // Without a picture (the mask copy of an alpha picture) it draws nothing.
+    host::PixmapShape empty(Picture::NewAlpha(1, 1)->CopyMask());
+    EXPECT_EQ(empty.Image, nullptr);
+    auto untouched = filledAlpha(4, 4, kRed);
+    empty.Width = empty.Height = 4;
+    untouched->Graphics().DrawObject(empty, 2, 2);
+    EXPECT_EQ(at(*untouched, 2, 2), kRed);
 }
 
 // ---------------------------------------------------------------- Qt side
