@@ -89,7 +89,9 @@ QRect Graphics::Impl::visibleRect() const {
 
 QFont Graphics::Impl::font() const {
     QFont f = QGuiApplication::font();
-    if (state.textSize > 0) f.setPointSizeF(state.textSize);
+    // The text size is in logical pixels, as on the systems the control
+    // was first made for (72 units an inch).
+    if (state.textSize > 0) f.setPixelSize(std::max(1, int(std::lround(state.textSize))));
     f.setBold(state.bold);
     return f;
 }

@@ -31,8 +31,8 @@ public:
 
     Color ForeColor() const;
     void setForeColor(Color c);
-    double TextSize() const;  // points; 0 means the default size
-    void setTextSize(double points);
+    double TextSize() const;  // logical pixels; 0 means the default size
+    void setTextSize(double pixels);
     bool Bold() const;
     void setBold(bool b);
 

@@ -1,0 +1,167 @@
+// Zoom: the stored factor, the zoom point, region alignment and the
+// pixel-by-pixel reduction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/driftpane_probe.h"
+
+using testsupport::DriftpaneProbe;
+using Vantry::DoubleRect;
+
+namespace {
+
+void expectRect(const Vantry::DoubleRectPtr& r, double l, double t, double w, double h) {
+    ASSERT_NE(r, nullptr);
+    EXPECT_DOUBLE_EQ(r->left(), l);
+    EXPECT_DOUBLE_EQ(r->top(), t);
+    EXPECT_DOUBLE_EQ(r->width(), w);
+    EXPECT_DOUBLE_EQ(r->height(), h);
+}
+
+struct ZoomFixture : ::testing::Test {
+    DriftpaneProbe pane;
+    void SetUp() override {
+        pane.setSize(400, 300);
+        pane.Open();
+        pane.setScrollingLayerSize(std::make_shared<host::Size>(1000, 800));
+    }
+};
+
+}  // namespace
+
+TEST(Zoom, MinMultipleIsTheSmallestWholeMultiple) {
+    const std::pair<double, int> cases[] = {{0.5, 2}, {0.75, 4}, {1.5, 2}, {0.3, 10}, {0.33, 100}, {2, 1}, {1, 1}};
+    for (auto [x, n] : cases) EXPECT_EQ(DriftpaneProbe::GetMinMultiple(x), n) << x;
+}
+
+TEST(Zoom, MinMultipleSearchEndsForFactorsWithoutSmallMultiples) {
+    const int m = DriftpaneProbe::GetMinMultiple(M_PI);
+    EXPECT_GE(m, 1);
+    EXPECT_LE(m, 10000);
+    EXPECT_LT(std::abs(m * M_PI - std::round(m * M_PI)), 1e-3);
+}
+
+TEST_F(ZoomFixture, StoredZoomIsRoundedButTheBoundsUseTheExactFactor) {
+    pane.setZoom(1.234);
+    EXPECT_DOUBLE_EQ(pane.Zoom(), 1.23);
+    EXPECT_DOUBLE_EQ(pane.scrollBounds()->width(), 1000 * 1.234);
+    EXPECT_DOUBLE_EQ(pane.scrollBounds()->height(), 800 * 1.234);
+}
+
+TEST_F(ZoomFixture, ZoomKeepsTheZoomPointAtTheCentre) {
+    pane.setZoomPoint(std::make_shared<host::Point>(500, 400));
+    pane.setZoom(2);
+    expectRect(pane.scrollBounds(), -800, -650, 2000, 1600);
+}
+
+TEST_F(ZoomFixture, ContentSmallerThanTheControlIsCentredInstead) {
+    pane.setZoomPoint(std::make_shared<host::Point>(500, 400));
+    pane.setZoom(0.3);
+    expectRect(pane.scrollBounds(), 50, 30, 300, 240);
+}
+
+TEST_F(ZoomFixture, ZoomChangeLeavesOnlyTheVisibleContentToRedraw) {
+    pane.invalidateStatic(1, 2, 3, 4);
+    pane.invalidateArea(DoubleRect::New(0, 0, 5, 5));
+    pane.invalidateDrag(10, 10, 5, 5);
+    pane.setZoomPoint(std::make_shared<host::Point>(500, 400));
+    pane.setZoom(2);
+    ASSERT_EQ(pane.InvalidRegionsScrolling.size(), 1u);
+    expectRect(pane.InvalidRegionsScrolling[0], 400, 325, 200, 150);
+    EXPECT_TRUE(pane.InvalidRegionsDrag.empty());
+    EXPECT_EQ(pane.InvalidRegionsStatic.size(), 1u);  // untouched
+}
+
+TEST_F(ZoomFixture, EventsComeInOrderAndTheNextLayoutCheckRunsInFull) {
+    std::vector<std::string> order;
+    pane.events.Scrolled = [&] { order.push_back("Scrolled"); };
+    pane.events.ZoomChanged = [&] { order.push_back("ZoomChanged"); };
+    pane.events.Resized = [&] { order.push_back("Resized"); };
+    pane.setZoom(1.5);
+    EXPECT_EQ(order, (std::vector<std::string>{"Scrolled", "ZoomChanged"}));
+    EXPECT_EQ(pane.LastBounds, nullptr);
+    pane.AdjustBounds();
+    EXPECT_EQ(order.back(), "Resized");
+}
+
+TEST_F(ZoomFixture, ReducedZoomRemembersWhatIsDrawnOutsideVectorMode) {
+    pane.setZoom(0.5);
+    ASSERT_NE(pane.ZoomRectComplete, nullptr);
+    pane.setZoom(1);
+    EXPECT_EQ(pane.ZoomRectComplete, nullptr);
+    pane.setRenderMode(Driftpane::Mode::Vector);
+    pane.setZoom(0.5);
+    EXPECT_EQ(pane.ZoomRectComplete, nullptr);
+}
+
+TEST_F(ZoomFixture, ZoomPointFollowsTheViewOnlyWhereTheContentReachesTheEdge) {
+    pane.setZoom(2);
+    pane.setZoomPoint(std::make_shared<host::Point>(7, 9));
+    pane.SetZoomPoint(DoubleRect::New(-300, 20, 2000, 100));
+    EXPECT_EQ(pane.ZoomPoint()->X, 250);  // (300 + 200) / 2
+    EXPECT_EQ(pane.ZoomPoint()->Y, 9);    // content pulled in from the top: kept
+    auto before = pane.ZoomPoint();
+    pane.SetZoomPoint(DoubleRect::New(-300, 20, 2000, 100));
+    EXPECT_NE(pane.ZoomPoint(), before);  // a new object each time
+}
+
+TEST_F(ZoomFixture, BadZoomValuesAreRefusedAndChangeNothing) {
+    pane.setZoom(2);
+    const auto bounds = pane.scrollBounds()->Clone();
+    int changed = 0;
+    pane.events.ZoomChanged = [&] { ++changed; };
+    testing::internal::CaptureStderr();
+    for (double z : {0.0, -1.0, double(NAN), double(INFINITY), 0.004, 1e9}) pane.setZoom(z);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_DOUBLE_EQ(pane.Zoom(), 2);
+    EXPECT_EQ(pane.scrollBounds()->Operator_Compare(bounds), 0);
+    EXPECT_EQ(changed, 0);
+    EXPECT_NE(err.find("zoom"), std::string::npos);
+}
+
+TEST_F(ZoomFixture, ZoomRectAlignsRegionsToWholePixelsOnBothScales) {
+    struct Case {
+        double zoom;
+        double l, t, w, h;        // argument
+        double rl, rt, rw, rh;    // result, content
+        double al, at, aw, ah;    // argument afterwards, zoomed
+    };
+    const Case cases[] = {
+        {0.5, 10, 10, 5, 5, 8, 8, 10, 10, 4, 4, 5, 5},
+        {2, 10, 10, 5, 5, 9, 9, 8, 8, 18, 18, 16, 16},
+        {2, 9, 9, 6, 6, 8, 8, 9, 9, 16, 16, 18, 18},
+    };
+    for (const Case& c : cases) {
+        pane.setZoom(c.zoom);
+        auto area = DoubleRect::New(c.l, c.t, c.w, c.h);
+        auto same = area;
+        auto r = pane.ZoomRect(area);
+        expectRect(r, c.rl, c.rt, c.rw, c.rh);
+        EXPECT_EQ(area, same);  // changed in place
+        expectRect(area, c.al, c.at, c.aw, c.ah);
+    }
+    pane.setZoom(1);
+    auto area = DoubleRect::New(1.5, 2, 3, 4);
+    EXPECT_EQ(pane.ZoomRect(area), area);
+    expectRect(area, 1.5, 2, 3, 4);
+}
+
+TEST(ZoomScaling, DrawScaledImageTouchesOnlyItsRectangleAndReadsInsideTheSource) {
+    auto source = host::Picture::New32(100, 100);
+    auto& in = source->RGBSurface();
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 100; ++y) in.SetPixel(x, y, host::Color(std::uint8_t(x), std::uint8_t(y), 7));
+    auto dest = host::Picture::New32(60, 60);
+    DriftpaneProbe::DrawScaledImage(*source, *dest, 10, 10, 20, 20, 0.5);
+    auto& out = dest->RGBSurface();
+    EXPECT_EQ(out.Pixel(10, 10), host::Color(20, 20, 7));
+    EXPECT_EQ(out.Pixel(29, 29), host::Color(58, 58, 7));
+    EXPECT_EQ(out.Pixel(9, 10), host::Color(255, 255, 255));
+    EXPECT_EQ(out.Pixel(30, 29), host::Color(255, 255, 255));
+
+    auto dest2 = host::Picture::New32(60, 60);
+    DriftpaneProbe::DrawScaledImage(*source, *dest2, 45, 0, 20, 1, 0.5);
+    EXPECT_EQ(dest2->RGBSurface().Pixel(49, 0), host::Color(98, 0, 7));
+    EXPECT_EQ(dest2->RGBSurface().Pixel(50, 0), host::Color(255, 255, 255));
+}
