@@ -254,6 +254,13 @@ protected:
     // ---- Layer buffers ----
     void RedrawScollingLayer(DoubleRectPtr& area);
     void RedrawDragLayer(DoubleRectPtr& area);
+    // Whether the content layers can be kept in buffers at the current
+    // content size. Content that is empty or too large for memory is drawn
+    // directly by the host, as in Vector mode, and said once on stderr.
+    bool ContentBuffered();
+    host::Size UnbufferedLayerSize{-1, -1};  // content size last said to be unbuffered
+    bool LayerAllocationFailed = false;      // a buffer of that size could not be had
+    bool ZoomBufferFailed = false;           // the zoom buffer could not be had
 
     // ---- Zoomed drawing ----
     static Int32 GetMinMultiple(double x);
