@@ -1,5 +1,237 @@
-// Layer buffers and render modes. (Being written.)
-#include "driftpane/driftpane.h"
+// Layer buffers: the rendered copies of the dynamic scrolling layer and the
+// drag layer at zoom 1, rebuilt region by region by the refresh run.
+//
+// With UseAlpha the buffers are alpha pictures: whatever the host leaves
+// undrawn stays transparent. Without it they are 32-bit pictures whose grey
+// mask carries transparency (white transparent, black opaque): the drag
+// layer always carries the host's coverage in its mask; the scrolling layer
+// does so only with SimulateAlpha, and is opaque (white where nothing is
+// drawn) otherwise.
+//
+// Content that cannot be buffered (an empty layer, or one whose buffers would
+// not fit in memory) is not buffered at all: compositing then asks the host
+// to draw it directly, as in Vector mode.
+#include <cinttypes>
+#include <cstdio>
+#include <new>
+#include <string>
 
-void Driftpane::RedrawScollingLayer(DoubleRectPtr&) {}
-void Driftpane::RedrawDragLayer(DoubleRectPtr&) {}
+#include "driftpane/driftpane.h"
+#include "host/errors.h"
+#include "host/int32.h"
+
+using host::Int32;
+using Vantry::DoubleRect;
+
+namespace {
+
+// Layer-sized pictures the control may keep for the content: RenderImage,
+// BufferImage, RenderDrag and the two reduced copies (which are at most
+// layer-sized). Without alpha each one also has a mask of the same size.
+constexpr std::int64_t kLayerPictures = 5;
+constexpr std::int64_t kBytesPerPixel = 4;
+
+std::int64_t contentBufferBytes(const host::Size& size, bool useAlpha) {
+    return std::int64_t(size.Width) * size.Height * kBytesPerPixel * kLayerPictures * (useAlpha ? 1 : 2);
+}
+
+struct IntRect {
+    std::int32_t x, y, w, h;
+};
+
+IntRect edges(const DoubleRect& r) { return {Int32(r.left()), Int32(r.top()), Int32(r.width()), Int32(r.height())}; }
+
+bool needsPicture(const host::PicturePtr& p, const host::Size& size, bool alpha) {
+    return !p || p->Width() != size.Width || p->Height() != size.Height || p->HasAlphaChannel() != alpha;
+}
+
+host::PicturePtr newLayerPicture(const host::Size& size, bool alpha) {
+    return alpha ? host::Picture::NewAlpha(size.Width, size.Height) : host::Picture::New32(size.Width, size.Height);
+}
+
+}  // namespace
+
+bool Driftpane::ContentBuffered() {
+    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+    const bool sameSize = size == UnbufferedLayerSize;
+    const bool empty = size.Width <= 0 || size.Height <= 0;
+    const std::int64_t bytes = empty ? 0 : contentBufferBytes(size, UseAlpha);
+    const bool tooLarge = bytes > host::Picture::MaxBytes();
+    if (!empty && !tooLarge && !(sameSize && LayerAllocationFailed)) return true;
+
+    if (!sameSize) {
+        UnbufferedLayerSize = size;
+        LayerAllocationFailed = false;
+        if (empty)
+            std::fprintf(stderr, "driftpane: content of %d x %d pixels cannot be kept in layer buffers; "
+                                 "its layers are drawn directly\n",
+                         size.Width, size.Height);
+        else
+            std::fprintf(stderr, "driftpane: content of %d x %d pixels needs %" PRId64 " bytes of layer buffers, "
+                                 "more than the limit of %" PRId64 "; its layers are drawn directly\n",
+                         size.Width, size.Height, bytes, std::int64_t(host::Picture::MaxBytes()));
+    }
+    RenderImage = nullptr;
+    BufferImage = nullptr;
+    RenderDrag = nullptr;
+    RenderImageScaled = nullptr;
+    renderDragScaled = nullptr;
+    return false;
+}
+
+namespace {
+
+// Runs f, turning a picture that cannot be had into a false answer.
+template <class F>
+bool allocated(F&& f, std::string& problem) {
+    try {
+        f();
+        return true;
+    } catch (const host::PictureError& e) {
+        problem = e.what();
+    } catch (const std::bad_alloc&) {
+        problem = "out of memory";
+    }
+    return false;
+}
+
+}  // namespace
+
+void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
+    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+    host::Deref(area, "area");
+    if (!ContentBuffered()) return;
+
+    std::string problem;
+    const bool ready = allocated(
+        [&] {
+            if (needsPicture(RenderImage, size, UseAlpha)) {
+                RenderImage = nullptr;
+                host::PicturePtr image = newLayerPicture(size, UseAlpha);
+                if (UseAlpha)
+                    SetInterpolationQuality(&image->Graphics());
+                else if (mSimulateAlpha)
+                    WhitenMask(*image->Mask());
+                RenderImage = image;
+                // A reduced copy of the other kind cannot be updated from it.
+                if (RenderImageScaled && RenderImageScaled->HasAlphaChannel() != UseAlpha) RenderImageScaled = nullptr;
+                area = DoubleRect::New(0, 0, size.Width, size.Height);
+            }
+            if (needsPicture(BufferImage, size, UseAlpha)) {
+                BufferImage = nullptr;
+                BufferImage = newLayerPicture(size, UseAlpha);
+            }
+        },
+        problem);
+    if (!ready) {
+        std::fprintf(stderr, "driftpane: no layer buffers for content of %d x %d pixels (%s); its layers are drawn "
+                             "directly\n",
+                     size.Width, size.Height, problem.c_str());
+        UnbufferedLayerSize = size;
+        LayerAllocationFailed = true;
+        ContentBuffered();
+        return;
+    }
+
+    host::Picture& render = *RenderImage;
+    host::Picture& buffer = *BufferImage;
+    const bool simulated = !UseAlpha && mSimulateAlpha;
+    host::Graphics* mask = nullptr;
+    if (simulated) {
+        mask = &buffer.Mask()->Graphics();
+        WhitenMask(*buffer.Mask());
+    }
+
+    const IntRect e = edges(*area);
+    render.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+    buffer.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+    if (simulated) render.Mask()->Graphics().ClearRect(e.x, e.y, e.w, e.h);
+    if (!simulated && mImage) buffer.Graphics().DrawPicture(*mImage, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
+
+    const bool drawn = raise(events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0, 0.0, 0.0);
+    if (!drawn && !mImage) {
+        RenderImageScaled = nullptr;
+        return;
+    }
+
+    if (simulated) {
+        // Carry the host's coverage of the area into RenderImage's mask: a
+        // black patch drawn through the coverage turns the mask black where
+        // the host drew and leaves it white (transparent) elsewhere.
+        const host::Rect part = host::Rect(e.x, e.y, e.w, e.h).Intersection(host::Rect(0, 0, size.Width, size.Height));
+        if (part.Width > 0 && part.Height > 0) {
+            host::PicturePtr patch = host::Picture::New32(part.Width, part.Height);
+            BlackenMask(*patch);
+            patch->Mask()->Graphics().DrawPicture(*buffer.Mask(), 0, 0, part.Width, part.Height, part.Left, part.Top,
+                                                  part.Width, part.Height);
+            render.Mask()->Graphics().DrawPicture(*patch, part.Left, part.Top);
+        }
+        // The colours are copied without blending.
+        BlackenMask(*buffer.Mask());
+    }
+    render.Graphics().DrawPicture(buffer, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
+
+    if (mZoom < 1)
+        ZoomDrawing(area);
+    else if (mZoom > 1)
+        area = ZoomRect(area);
+}
+
+void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
+    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+    host::Deref(area, "area");
+    if (!ContentBuffered()) return;
+
+    std::string problem;
+    const bool ready = allocated(
+        [&] {
+            if (!needsPicture(RenderDrag, size, UseAlpha)) return;
+            RenderDrag = nullptr;
+            host::PicturePtr drag = newLayerPicture(size, UseAlpha);
+            if (UseAlpha)
+                SetInterpolationQuality(&drag->Graphics());
+            else
+                WhitenMask(*drag->Mask());
+            RenderDrag = drag;
+            if (renderDragScaled && renderDragScaled->HasAlphaChannel() != UseAlpha) renderDragScaled = nullptr;
+            area = DoubleRect::New(0, 0, size.Width, size.Height);
+        },
+        problem);
+    if (!ready) {
+        std::fprintf(stderr, "driftpane: no drag layer buffer for content of %d x %d pixels (%s); its layers are "
+                             "drawn directly\n",
+                     size.Width, size.Height, problem.c_str());
+        UnbufferedLayerSize = size;
+        LayerAllocationFailed = true;
+        ContentBuffered();
+        return;
+    }
+
+    host::Picture& drag = *RenderDrag;
+    const IntRect e = edges(*area);
+    drag.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+    host::Graphics* mask = nullptr;
+    if (!UseAlpha) {
+        mask = &drag.Mask()->Graphics();
+        WhitenMask(*drag.Mask());
+    }
+
+    const bool drawn = raise(events.PaintDragLayer, drag.Graphics(), mask, area, 1.0, 0.0, 0.0);
+    if (drawn) {
+        if (mZoom < 1)
+            ZoomDragging(area);
+        else if (mZoom > 1)
+            area = ZoomRect(area);
+        return;
+    }
+
+    // Nothing in the drag layer: it is empty as a whole.
+    if (UseAlpha) {
+        if (renderDragScaled)
+            renderDragScaled->Graphics().ClearRect(0, 0, renderDragScaled->Width(), renderDragScaled->Height());
+        drag.Graphics().ClearRect(0, 0, drag.Width(), drag.Height());
+    } else {
+        WhitenMask(*drag.Mask());
+        renderDragScaled = nullptr;
+    }
+}
