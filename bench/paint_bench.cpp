@@ -1,0 +1,127 @@
+// Cost of one whole-control paint of a 1078 x 637 Driftpane, painted into a
+// picture, in each render mode. The content is a 2400 x 1600 layer holding
+// a few hundred translucent rectangles in the scrolling layer and a few in
+// the drag layer, with a backdrop and a small overlay.
+//
+// Run:  cmake --build <build> --target paint_bench && <build>/bench/paint_bench
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "driftpane/driftpane.h"
+#include "geometry/doublerect.h"
+#include "host/graphics.h"
+#include "host/int32.h"
+#include "host/picture.h"
+
+namespace {
+
+constexpr int kWidth = 1078;
+constexpr int kHeight = 637;
+constexpr int kContentWidth = 2400;
+constexpr int kContentHeight = 1600;
+constexpr int kScrollingRects = 400;
+constexpr int kDragRects = 4;
+
+struct Box {
+    double x, y, w, h;
+    host::Color colour;
+};
+
+std::vector<Box> makeBoxes(int count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> x(0, kContentWidth - 200), y(0, kContentHeight - 200), size(20, 200);
+    std::uniform_int_distribution<int> channel(0, 255);
+    std::vector<Box> boxes;
+    for (int i = 0; i < count; ++i)
+        boxes.push_back({x(random), y(random), size(random), size(random),
+                         host::Color(std::uint8_t(channel(random)), std::uint8_t(channel(random)),
+                                     std::uint8_t(channel(random)), 120)});
+    return boxes;
+}
+
+// Draws the boxes that meet the area, as a host does.
+bool paintBoxes(const std::vector<Box>& boxes, host::Graphics& g, host::Graphics* mask,
+                const Vantry::DoubleRectPtr& area, double scale, double ox, double oy) {
+    for (const Box& b : boxes) {
+        if (!area->Intersects(Vantry::DoubleRect(b.x, b.y, b.w, b.h))) continue;
+        const int x = host::Int32((b.x - ox) * scale), y = host::Int32((b.y - oy) * scale);
+        const int w = host::Int32(b.w * scale), h = host::Int32(b.h * scale);
+        g.setForeColor(b.colour);
+        g.FillRect(x, y, w, h);
+        if (mask) {
+            mask->setForeColor(host::Color(0, 0, 0));
+            mask->FillRect(x, y, w, h);
+        }
+    }
+    return true;
+}
+
+// The control, with the refresh run at hand.
+class BenchPane : public Driftpane {
+public:
+    void Flush() { RefreshTimer->Fire(); }
+};
+
+void BM_PaintWholeControl(benchmark::State& state, Driftpane::Mode mode) {
+    const double zoom = state.range(0) / 100.0;
+
+    BenchPane pane;
+    pane.setSize(kWidth, kHeight);
+    pane.Open();
+    pane.setScrollingLayerSize(std::make_shared<host::Size>(kContentWidth, kContentHeight));
+    pane.BackdropImage = host::Picture::NewAlpha(kWidth, kHeight);
+    pane.BackdropImage->Graphics().setForeColor(host::Color(230, 230, 240));
+    pane.BackdropImage->Graphics().FillRect(0, 0, kWidth, kHeight);
+
+    const std::vector<Box> scrolling = makeBoxes(kScrollingRects, 1);
+    const std::vector<Box> drag = makeBoxes(kDragRects, 2);
+    pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* mask, const Vantry::DoubleRectPtr& a,
+                                          double s, double ox, double oy) {
+        return paintBoxes(scrolling, g, mask, a, s, ox, oy);
+    };
+    pane.events.PaintDragLayer = [&](host::Graphics& g, host::Graphics* mask, const Vantry::DoubleRectPtr& a,
+                                     double s, double ox, double oy) { return paintBoxes(drag, g, mask, a, s, ox, oy); };
+    pane.events.PaintOverlayLayer = [](host::Graphics& g, host::Graphics*, const host::Rect&) {
+        g.setForeColor(host::Color(0, 0, 0, 100));
+        g.FillRect(10, 10, 300, 60);
+        return true;
+    };
+
+    pane.setRenderMode(mode);
+    if (zoom != 1) pane.setZoom(zoom);
+    pane.RefreshRectDragLayer(0, 0, kContentWidth, kContentHeight);
+    pane.Flush();  // the buffers of Raster and Hybrid, outside the timing
+
+    host::PicturePtr target = host::Picture::NewAlpha(kWidth, kHeight);
+    for (auto _ : state) {
+        pane.Paint(target->Graphics(), {});
+        benchmark::ClobberMemory();
+    }
+    state.counters["paints/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Zoom 1, then a reduced and an enlarged view.
+void Zooms(benchmark::internal::Benchmark* b) {
+    b->ArgName("zoom%")->Arg(100)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_PaintWholeControl, Raster, Driftpane::Mode::Raster)->Apply(Zooms);
+BENCHMARK_CAPTURE(BM_PaintWholeControl, Vector, Driftpane::Mode::Vector)->Apply(Zooms);
+BENCHMARK_CAPTURE(BM_PaintWholeControl, Hybrid, Driftpane::Mode::Hybrid)->Apply(Zooms);
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
