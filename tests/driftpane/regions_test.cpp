@@ -48,6 +48,13 @@ bool Armed(const testsupport::DriftpaneProbe& pane) {
     return pane.RefreshTimer->mode() != host::Timer::Mode::Off;
 }
 
+// The scrollers fade on timers of their own and report their areas while
+// virtual time passes; kept out of the counts of platform repaints here.
+void QuietScrollers(testsupport::DriftpaneProbe& pane) {
+    pane.ScrollH->events.Refresh = nullptr;
+    pane.ScrollV->events.Refresh = nullptr;
+}
+
 // A 100 x 100 control showing the top left corner of a 1000 x 1000 layer at
 // zoom 1, with nothing pending.
 class RegionsTest : public ::testing::Test {
@@ -59,6 +66,7 @@ protected:
         pane.setSize(100, 100);
         pane.Open();
         pane.setScrollingLayerSize(std::make_shared<host::Size>(1000, 1000));
+        QuietScrollers(pane);
         Settle();
     }
 
@@ -381,6 +389,83 @@ TEST_F(RegionsTest, ScreenAreasWithoutAFiniteSizeNeverReachThePlatform) {
     EXPECT_EQ(pane.platformInvalidations, (std::vector<host::Rect>{{10, 10, 7, 7}}));
 }
 
+struct ModeCase {
+    Driftpane::Mode mode;
+    double zoom;
+    int layerPaints;  // paint events of each content layer in one run
+};
+
+TEST_F(RegionsTest, LayersAreRenderedByTheRunOnlyWhenBufferedAtTheirZoom) {
+    const std::vector<ModeCase> cases = {
+        {Driftpane::Mode::Vector, 1, 0},
+        {Driftpane::Mode::Raster, 1, 1},
+        {Driftpane::Mode::Hybrid, 1, 0},
+        {Driftpane::Mode::Hybrid, 0.5, 1},
+        {Driftpane::Mode::Vector, 0.5, 0},
+    };
+    int scrollingPaints = 0, dragPaints = 0;
+    pane.events.PaintScrollingLayer = [&](host::Graphics&, host::Graphics*, const DoubleRectPtr&, double, double,
+                                          double) { return ++scrollingPaints, true; };
+    pane.events.PaintDragLayer = [&](host::Graphics&, host::Graphics*, const DoubleRectPtr&, double, double,
+                                     double) { return ++dragPaints, true; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " zoom " << c.zoom);
+        pane.setRenderMode(c.mode);
+        pane.setZoom(c.zoom);
+        Settle();
+        scrollingPaints = dragPaints = 0;
+        pane.RefreshRectScrollingLayer(10, 10, 5, 5);
+        pane.RefreshRectDragLayer(30, 30, 5, 5);
+        pane.RefreshTimer->Fire();
+        EXPECT_EQ(scrollingPaints, c.layerPaints);
+        EXPECT_EQ(dragPaints, c.layerPaints);
+        EXPECT_FALSE(pane.platformInvalidations.empty());  // the screen areas are repainted in every mode
+        EXPECT_TRUE(pane.InvalidRegionsScrolling.empty());
+        EXPECT_TRUE(pane.InvalidRegionsDrag.empty());
+    }
+}
+
+TEST_F(RegionsTest, ARunEndsWhenTheHostRecordsFromInsideItsPaintEvents) {
+    pane.setRenderMode(Driftpane::Mode::Raster);
+    Settle();
+    bool recordAgain = true;
+    int scrollingPaints = 0, dragPaints = 0;
+    pane.events.PaintScrollingLayer = [&](host::Graphics&, host::Graphics*, const DoubleRectPtr&, double, double,
+                                          double) {
+        ++scrollingPaints;
+        if (recordAgain) pane.RefreshRectScrollingLayer(10, 10, 5, 5);
+        return true;
+    };
+    pane.events.PaintDragLayer = [&](host::Graphics&, host::Graphics*, const DoubleRectPtr&, double, double,
+                                     double) {
+        ++dragPaints;
+        if (recordAgain) pane.RefreshRectDragLayer(30, 30, 5, 5);
+        return true;
+    };
+
+    pane.RefreshRectScrollingLayer(10, 10, 5, 5);
+    pane.RefreshRectDragLayer(30, 30, 5, 5);
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        host::VirtualClock::Advance(5);  // returns: each run ends
+        EXPECT_EQ(scrollingPaints, run);
+        EXPECT_EQ(dragPaints, run);
+        ExpectRects(pane.InvalidRegionsScrolling, {{10, 10, 7, 7}});  // waits for the next run
+        ExpectRects(pane.InvalidRegionsDrag, {{30, 30, 7, 7}});
+        EXPECT_TRUE(Armed(pane));
+    }
+
+    recordAgain = false;
+    pane.platformInvalidations.clear();
+    host::VirtualClock::Advance(5);
+    EXPECT_EQ(scrollingPaints, 4);
+    EXPECT_EQ(dragPaints, 4);
+    EXPECT_TRUE(pane.InvalidRegionsScrolling.empty());
+    EXPECT_TRUE(pane.InvalidRegionsDrag.empty());
+    EXPECT_EQ(pane.platformInvalidations, (std::vector<host::Rect>{{30, 30, 7, 7}, {10, 10, 7, 7}}));
+    EXPECT_FALSE(Armed(pane));
+}
+
 // A platform that repaints at once from inside its invalidation, where the
 // host records again every time.
 class EagerHostProbe : public testsupport::DriftpaneProbe {
@@ -398,6 +483,7 @@ TEST(RegionsRun, ARunEndsWhenTheHostRecordsFromInsideItsRepaintAndTheNextRunFlus
     pane.setSize(100, 100);
     pane.Open();
     pane.setScrollingLayerSize(std::make_shared<host::Size>(1000, 1000));
+    QuietScrollers(pane);
     pane.RefreshTimer->Fire();
     pane.platformInvalidations.clear();
 
