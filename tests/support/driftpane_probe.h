@@ -43,6 +43,7 @@ public:
     using Driftpane::MoverStateX;
     using Driftpane::MoverStateY;
     using Driftpane::MoverTimerX;
+    using Driftpane::mZoom;
     using Driftpane::NotifiedScrollPastX;
     using Driftpane::NotifiedScrollPastY;
     using Driftpane::RectDivide;
