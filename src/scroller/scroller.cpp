@@ -1,35 +1,378 @@
-// Overlay scroller. (Being written.)
+// Overlay scroller: geometry of the thumb, moving the canvas, drawing the
+// thumb, pointer handling and the fade in and out.
 #include "scroller/scroller.h"
 
-#include "driftpane/driftpane.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
-Scroller::Scroller(Driftpane* parent, bool isVertical, Int32 size)
-    : Bounds(std::make_shared<Vantry::DoubleRect>()), Parent(parent), vertical(isVertical), mSize(size) {
+#include "driftpane/driftpane.h"
+#include "host/errors.h"
+#include "host/int32.h"
+
+using Vantry::DoubleRect;
+using Vantry::DoubleRectPtr;
+
+namespace {
+
+// Opacity of a fully shown scroller, in percent.
+constexpr std::int32_t kFullOpacity = 80;
+// Change of opacity per fade tick.
+constexpr std::int32_t kFadeStep = 10;
+// Timer period while fading.
+constexpr std::int32_t kTickPeriod = 10;
+// Delay before a fade out starts.
+constexpr std::int32_t kFadeOutDelay = 500;
+// Period of a new scroller's timer.
+constexpr std::int32_t kFirstPeriod = 20;
+// Shortest thumb when the content is much longer than the track.
+constexpr std::int32_t kMinThumb = 50;
+
+host::Color opaque(host::Color c) { return host::Color(c.Red, c.Green, c.Blue); }
+
+}  // namespace
+
+Scroller::Scroller(Driftpane* parent, bool isVertical, Int32 size) {
+    Bounds = std::make_shared<DoubleRect>();
+    Parent = parent;
+    const Driftpane& p = host::Deref(parent, "scroller parent");
+    if (isVertical) {
+        setTop(0);
+        setLeft(host::Int32(p.Width() - size * 1.5));
+    } else {
+        setLeft(0);
+        setTop(host::Int32(p.Height() - size * 1.5));
+    }
+    vertical = isVertical;
+    setSize(size);
+
     VisibleTimer = std::make_unique<host::Timer>();
-    VisibleTimer->setPeriod(20);
+    VisibleTimer->setPeriod(kFirstPeriod);
+    VisibleTimer->setMode(host::Timer::Mode::Off);
+    VisibleTimer->setAction([this](host::Timer& t) { AnimateVisible(&t); });
 }
+
 Scroller::~Scroller() = default;
-void Scroller::setValue(Int32 v) { mValue = v; }
-void Scroller::setMaximum(Int32 m) { mMaximum = m; }
-void Scroller::setSize(Int32 v) { mSize = v; }
-void Scroller::setHasBorder(bool v) { mHasBorder = v; }
-void Scroller::setOpacity(Int32 v) { mOpacity = v; }
-void Scroller::setFillColor(host::Color c) { mFillColor = c; }
-void Scroller::setBorderColor(host::Color c) { mBorderColor = c; }
-void Scroller::setBorderWidth(Int32 v) { mBorderWidth = v; }
-void Scroller::setLeft(Int32 v) { mLeft = v; }
-void Scroller::setTop(Int32 v) { mTop = v; }
-void Scroller::setWidth(Int32 v) { mWidth = v; }
-void Scroller::setHeight(Int32 v) { mHeight = v; }
-bool Scroller::MouseMove(Int32, Int32) { return false; }
-bool Scroller::MouseDown(Int32, Int32) { return true; }
-void Scroller::MouseDrag(Int32, Int32) {}
-void Scroller::AdjustBounds() {}
-void Scroller::close() { VisibleTimer.reset(); }
-void Scroller::DrawInto(host::Graphics&) {}
-void Scroller::Show(bool) {}
-void Scroller::Hide(bool) {}
-void Scroller::setVisible(bool v) { mVisible = v; }
-void Scroller::setScrollength(Int32) {}
-void Scroller::AnimateVisible(host::Timer*) {}
-Scroller::Int32 Scroller::AvailableRange() const { return 0; }
+
+// ---- Properties -------------------------------------------------------------
+
+void Scroller::setSize(Int32 v) {
+    if (v == mSize) return;
+    mSize = v;
+    if (vertical)
+        setWidth(v);
+    else
+        setHeight(v);
+    AdjustBounds();
+    Rendering = nullptr;
+}
+
+void Scroller::setScrollength(Int32 v) {
+    if (v == Scrollength()) return;
+    if (vertical)
+        setHeight(v);
+    else
+        setWidth(v);
+    Rendering = nullptr;
+}
+
+void Scroller::setHasBorder(bool v) {
+    if (v == mHasBorder) return;
+    mHasBorder = v;
+    Rendering = nullptr;
+}
+
+void Scroller::setOpacity(Int32 v) {
+    if (v == mOpacity) return;
+    mOpacity = v;
+    Rendering = nullptr;
+}
+
+void Scroller::setFillColor(host::Color c) {
+    if (c == mFillColor) return;
+    mFillColor = c;
+    Rendering = nullptr;
+}
+
+void Scroller::setBorderColor(host::Color c) {
+    if (c == mBorderColor) return;
+    mBorderColor = c;
+    Rendering = nullptr;
+}
+
+void Scroller::setBorderWidth(Int32 v) {
+    mBorderWidth = v;
+    Rendering = nullptr;
+}
+
+// Moving the thumb keeps the cached picture.
+void Scroller::setLeft(Int32 v) {
+    mLeft = v;
+    host::Deref(Bounds, "scroller bounds").setLeft(v);
+}
+
+void Scroller::setTop(Int32 v) {
+    mTop = v;
+    host::Deref(Bounds, "scroller bounds").setTop(v);
+}
+
+void Scroller::setWidth(Int32 v) {
+    mWidth = v;
+    host::Deref(Bounds, "scroller bounds").setWidth(v);
+}
+
+void Scroller::setHeight(Int32 v) {
+    mHeight = v;
+    host::Deref(Bounds, "scroller bounds").setHeight(v);
+}
+
+// ---- Geometry ---------------------------------------------------------------
+
+Scroller::Int32 Scroller::AvailableRange() const {
+    const Driftpane& p = host::Deref(Parent, "scroller parent");
+    const double extent = vertical ? p.Height() : p.Width();
+    return host::Int32(extent - mSize / 2.0);
+}
+
+void Scroller::AdjustBounds() {
+    Driftpane& p = host::Deref(Parent, "scroller parent");
+    if (!p.scrollBounds()) return;
+
+    if (vertical)
+        setLeft(p.Width() - mSize - 2);
+    else
+        setTop(p.Height() - mSize - 2);
+
+    const DoubleRectPtr bounds = p.scrollBounds();
+    const double content = vertical ? bounds->height() : bounds->width();
+    setMaximum(host::Int32(std::max(0.0, (content - AvailableRange()) - mSize / 2.0)));
+
+    if (vertical)
+        setTop(host::Int32((bounds->top() / Scale) * -1));
+    else
+        setLeft(host::Int32((bounds->left() / Scale) * -1));
+
+    if (Maximum() == 0) Hide(true);
+}
+
+void Scroller::setMaximum(Int32 m) {
+    const std::int64_t half = host::Int32(mSize / 2.0);
+    const std::int64_t range = AvailableRange();
+
+    // The thumb is as long as the visible part of the track, but no shorter
+    // than kMinThumb once the content is long enough; the thumb then moves
+    // more slowly than the content.
+    std::int64_t length = (m < range - kMinThumb + half) ? range - m - half : kMinThumb;
+
+    // The thumb ends half a bar before the track's end, so it may cover
+    // range - half pixels. On a short canvas or with a thick bar the lengths
+    // above can exceed that or drop below zero: keep the thumb inside the
+    // track, no shorter than the bar is thick, and leave it at least one
+    // pixel of travel while there is something to scroll.
+    const std::int64_t track = std::max<std::int64_t>(0, range - half);
+    const std::int64_t longest = m > 0 ? std::max<std::int64_t>(0, track - 1) : track;
+    const std::int64_t shortest = std::min<std::int64_t>(std::max<std::int64_t>(0, mSize), longest);
+    length = std::clamp(length, shortest, longest);
+
+    // Content pixels per pixel of thumb travel: 1 while the thumb has its
+    // natural length, m / (range - half - 50) for the shortest thumb.
+    const std::int64_t travel = std::max<std::int64_t>(1, track - length);
+    setScrollength(Int32(length));
+    Scale = m > 0 ? double(m) / double(travel) : 1.0;
+
+    if (m != mMaximum && m > 0) setVisible(true);
+    mMaximum = m;
+}
+
+void Scroller::setValue(Int32 v) {
+    mValue = v;
+    Driftpane& p = host::Deref(Parent, "scroller parent");
+    DoubleRectPtr b = host::Deref(p.scrollBounds(), "scroll bounds").Clone();
+    if (vertical) {
+        b->setTop(-double(v) * Scale);
+        setTop(v);
+    } else {
+        b->setLeft(-double(v) * Scale);
+        setLeft(v);
+    }
+    if (p.scrollBounds()->Operator_Compare(b) != 0) {
+        p.setScrollBounds(b);
+        p.SetZoomPoint(b);
+    }
+    setVisible(true);
+}
+
+// ---- Drawing ----------------------------------------------------------------
+
+void Scroller::DrawInto(host::Graphics& g) {
+    if (!Rendering) {
+        const std::int64_t w = mWidth;
+        const std::int64_t h = mHeight;
+        // A thumb without area has nothing to show; one too large for a
+        // picture is not drawn either.
+        constexpr std::int64_t largest = (std::numeric_limits<int>::max() - 2) / 2;
+        if (w <= 0 || h <= 0 || w > largest || h > largest) return;
+
+        const int W = int(w), H = int(h), S = mSize, bw = mBorderWidth;
+        const int PW = W * 2 + 2, PH = H * 2 + 2;
+        try {
+            // The thumb at twice its size, scaled down for smooth ends.
+            host::PicturePtr work = host::Picture::New32(PW, PH);
+            host::Graphics& pg = work->Graphics();
+            if (mHasBorder) {
+                pg.setForeColor(opaque(mBorderColor));
+                pg.FillRect(0, 0, PW, PH);
+                pg.setForeColor(opaque(mFillColor));
+                pg.FillRoundRect(1 + bw, 1 + bw, W * 2 - bw * 2, H * 2 - bw * 2, S * 2 - bw * 2, S * 2 - bw * 2);
+            } else {
+                pg.setForeColor(opaque(mFillColor));
+                pg.FillRect(0, 0, PW, PH);
+            }
+
+            // Its transparency: white (transparent) outside the rounded
+            // shape, grey for the opacity inside.
+            host::PicturePtr maskSource = host::Picture::New32(PW, PH);
+            host::Graphics& mg = maskSource->Graphics();
+            mg.setForeColor(host::Color(255, 255, 255));
+            mg.FillRect(0, 0, PW, PH);
+            mg.setForeColor(host::Color::FromHSV(0, 0, 1 - mOpacity / 100.0));
+            mg.FillRoundRect(1, 1, W * 2, H * 2, S * 2, S * 2);
+
+            host::PicturePtr finished = host::Picture::New32(W, H);
+            host::PicturePtr mask = finished->Mask(true);
+            mask->Graphics().DrawPicture(*maskSource, 0, 0, W, H, 0, 0, PW, PH);
+            finished->Graphics().DrawPicture(*work, 0, 0, W, H, 0, 0, PW, PH);
+            Rendering = finished;
+        } catch (const host::PictureError&) {
+            return;
+        }
+    }
+    g.DrawPicture(*Rendering, mLeft, mTop);
+}
+
+// ---- Fading -----------------------------------------------------------------
+
+void Scroller::setVisible(bool v) {
+    // A scroller that does not hide keeps its look while it has something
+    // to scroll.
+    if (!Autohide && Maximum() > 0) return;
+    if (!VisibleTimer) return;
+    mVisible = v;
+    if (!v) VisibleTimer->setPeriod(kFadeOutDelay);
+    // Restart the countdown with the current period.
+    VisibleTimer->setMode(host::Timer::Mode::Off);
+    VisibleTimer->setMode(host::Timer::Mode::Multiple);
+}
+
+void Scroller::AnimateVisible(host::Timer* sender) {
+    if (sender) sender->setPeriod(kTickPeriod);
+    host::Timer* timer = VisibleTimer ? VisibleTimer.get() : sender;
+    auto stop = [timer] {
+        if (timer) timer->setMode(host::Timer::Mode::Off);
+    };
+
+    if (Visible()) {
+        if (Opacity() >= kFullOpacity) {
+            stop();
+            setOpacity(kFullOpacity);
+            return;
+        }
+        setOpacity(Opacity() + kFadeStep);
+    } else {
+        if (Opacity() <= 0) {
+            stop();
+            setOpacity(0);
+            return;
+        }
+        setOpacity(Opacity() - kFadeStep);
+    }
+    if (events.Refresh) events.Refresh(*this, DoubleRect::New(mLeft, mTop, mWidth + 1.0, mHeight + 1.0));
+}
+
+void Scroller::Show(bool immediately) {
+    if (Maximum() == 0) return;
+    if (!immediately) {
+        setVisible(true);
+        return;
+    }
+    if (Opacity() == kFullOpacity) return;
+    setOpacity(kFullOpacity);
+    // A copy, so that whoever keeps the area cannot move the thumb.
+    if (events.Refresh) events.Refresh(*this, host::Deref(Bounds, "scroller bounds").Clone());
+    if (Autohide || Maximum() == 0) setVisible(false);
+}
+
+void Scroller::Hide(bool immediately) {
+    if (!Autohide && Maximum() > 0) return;
+    setVisible(false);
+    if (immediately) setOpacity(0);
+}
+
+void Scroller::close() {
+    if (!VisibleTimer) return;
+    VisibleTimer->clearAction();
+    VisibleTimer->setMode(host::Timer::Mode::Off);
+    VisibleTimer.reset();
+}
+
+// ---- Pointer ------------------------------------------------------------------
+
+bool Scroller::MouseMove(Int32 x, Int32 y) {
+    // The strip runs from the bar's near edge to the canvas's far edge,
+    // along the whole canvas.
+    const bool inStrip = Maximum() > 0 && (vertical ? mLeft < x : mTop < y);
+    if ((Opacity() == kFullOpacity) == inStrip) return inStrip;
+
+    Driftpane& p = host::Deref(Parent, "scroller parent");
+    setVisible(inStrip);
+    if (Visible() && Opacity() == kFullOpacity && VisibleTimer) VisibleTimer->setMode(host::Timer::Mode::Off);
+
+    if (inStrip) {
+        if (events.Refresh)
+            events.Refresh(*this, DoubleRect::New(mLeft - 1.0, mTop - 1.0, mWidth + 2.0, mHeight + 2.0));
+        TempCursor = p.MouseCursor();
+        p.setMouseCursor(nullptr);
+    } else {
+        p.setMouseCursor(TempCursor);
+    }
+    return inStrip;
+}
+
+bool Scroller::MouseDown(Int32 x, Int32 y) {
+    Driftpane& p = host::Deref(Parent, "scroller parent");
+    const double maximum = Maximum();
+
+    // A click beside the thumb centres the thumb on it.
+    if (vertical && (y < mTop || std::int64_t(y) > std::int64_t(mTop) + mHeight)) {
+        MouseDownY = host::Int32(mHeight / 2.0);
+        setValue(host::Int32(std::max(0.0, std::min(maximum, double(y) - MouseDownY))));
+        p.Invalidate(true);
+        return true;
+    }
+    if (!vertical && (x < mLeft || std::int64_t(x) > std::int64_t(mLeft) + mWidth)) {
+        MouseDownx = host::Int32(mWidth / 2.0);
+        setValue(host::Int32(std::max(0.0, std::min(maximum, double(x) - MouseDownx))));
+        p.Invalidate(true);
+    }
+
+    // The grip inside the thumb, kept while dragging.
+    MouseDownY = host::Int32(double(y) - mTop);
+    MouseDownx = host::Int32(double(x) - mLeft);
+    return true;
+}
+
+void Scroller::MouseDrag(Int32 x, Int32 y) {
+    Driftpane& p = host::Deref(Parent, "scroller parent");
+    // The thumb travels Maximum / Scale pixels at most.
+    const double limit = Scale > 0 ? Maximum() / Scale : double(Maximum());
+    const double pointer = vertical ? double(y) - MouseDownY : double(x) - MouseDownx;
+    double target = std::min(limit, std::max(0.0, pointer));
+    // Maximum / Scale may come out a hair below the whole travel; without
+    // this the thumb would stop one pixel short of the end.
+    if (std::abs(target - std::round(target)) < 1e-9) target = std::round(target);
+    if (target != double(Value())) {
+        setValue(host::Int32(target));
+        p.Invalidate(true);
+    }
+}
