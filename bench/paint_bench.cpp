@@ -107,7 +107,9 @@ void BM_PaintWholeControl(benchmark::State& state, Driftpane::Mode mode) {
 
 // Zoom 1, then a reduced and an enlarged view.
 void Zooms(benchmark::internal::Benchmark* b) {
+    // The painter may fill large images on worker threads: count every thread.
     b->ArgName("zoom%")->Arg(100)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+    b->MeasureProcessCPUTime()->UseRealTime();
 }
 
 }  // namespace
