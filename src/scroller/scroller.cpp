@@ -214,7 +214,10 @@ void Scroller::DrawInto(host::Graphics& g) {
         constexpr std::int64_t largest = (std::numeric_limits<int>::max() - 2) / 2;
         if (w <= 0 || h <= 0 || w > largest || h > largest) return;
 
-        const int W = int(w), H = int(h), S = mSize, bw = mBorderWidth;
+        const int W = int(w), H = int(h), S = mSize;
+        // A ring wider than the thumb looks no different from one as wide;
+        // the limit keeps the arithmetic below in range.
+        const int bw = std::clamp(mBorderWidth, -(W + H), W + H);
         const int PW = W * 2 + 2, PH = H * 2 + 2;
         try {
             // The thumb at twice its size, scaled down for smooth ends.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -313,6 +314,10 @@ TEST_F(ScrollerDrawTest, BorderRing) {
     ExpectColor(p->RGBSurface().Pixel(28, 50), 0, 204, 51, 12);
     // The fill inside the ring is unchanged.
     ExpectColor(p->RGBSurface().Pixel(25, 50), 204, 0, 51, 6);
+
+    // A ring wider than the thumb leaves no fill.
+    v.setBorderWidth(std::numeric_limits<int>::max());
+    ExpectColor(paint()->RGBSurface().Pixel(25, 50), 0, 204, 51, 6);
 }
 
 TEST_F(ScrollerDrawTest, ThumbWithoutAreaDrawsNothing) {
