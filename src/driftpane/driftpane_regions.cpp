@@ -286,6 +286,17 @@ void Driftpane::Refresh(bool) {
     RenderImage = nullptr;
     RenderImageScaled = nullptr;
     renderDragScaled = nullptr;
+    // The buffers are rebuilt whole by the next run that redraws a layer.
+    // While the screen is painted from them, record the visible part of both
+    // layers so that such a run follows: otherwise the content would stay
+    // missing until the host happened to record something.
+    const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
+    if (mScrollingLayerSize && mbounds && buffered) {
+        const double z = mZoom;
+        const double x = std::max(0.0, -mbounds->left() / z), y = std::max(0.0, -mbounds->top() / z);
+        invalidateScrolling(x, y, Width() / z, Height() / z);
+        invalidateDrag(x, y, Width() / z, Height() / z);
+    }
     RefreshRect(0, 0, Width(), Height(), true);
 }
 

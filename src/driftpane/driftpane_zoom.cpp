@@ -148,7 +148,9 @@ IntRect edges(const Vantry::DoubleRect& r) {
 }  // namespace
 
 void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
-    if (!RenderImage) return;
+    // A zoom-1 buffer of the other kind (UseAlpha changed since it was
+    // made) is rebuilt by the next redraw; nothing to reduce until then.
+    if (!RenderImage || RenderImage->HasAlphaChannel() != UseAlpha) return;
     DoubleRectPtr R = ZoomRect(area);
     const DoubleRect& a = *area;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
@@ -156,14 +158,15 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
     const double z = mZoom;
 
     if (UseAlpha) {
-        if (!RenderImageScaled || RenderImageScaled->Width() != size.Width ||
+        if (!RenderImageScaled || !RenderImageScaled->HasAlphaChannel() || RenderImageScaled->Width() != size.Width ||
             RenderImageScaled->Height() != size.Height) {
             RenderImageScaled = host::Picture::NewAlpha(size.Width, size.Height);
             SetInterpolationQuality(&RenderImageScaled->Graphics());
         }
     } else {
         host::Rect px = sb.Rect();
-        if (!RenderImageScaled || RenderImageScaled->Width() != px.Width || RenderImageScaled->Height() != px.Height) {
+        if (!RenderImageScaled || RenderImageScaled->HasAlphaChannel() || RenderImageScaled->Width() != px.Width ||
+            RenderImageScaled->Height() != px.Height) {
             RenderImageScaled = host::Picture::New32(px.Width, px.Height);
             WhitenMask(*RenderImageScaled->Mask());
         }
@@ -197,7 +200,7 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
 }
 
 void Driftpane::ZoomDragging(DoubleRectPtr& area) {
-    if (!RenderDrag) return;
+    if (!RenderDrag || RenderDrag->HasAlphaChannel() != UseAlpha) return;
     DoubleRectPtr R = ZoomRect(area);
     const DoubleRect& a = *area;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
@@ -205,13 +208,15 @@ void Driftpane::ZoomDragging(DoubleRectPtr& area) {
     const double z = mZoom;
 
     if (UseAlpha) {
-        if (!renderDragScaled || renderDragScaled->Width() != size.Width || renderDragScaled->Height() != size.Height) {
+        if (!renderDragScaled || !renderDragScaled->HasAlphaChannel() || renderDragScaled->Width() != size.Width ||
+            renderDragScaled->Height() != size.Height) {
             renderDragScaled = host::Picture::NewAlpha(size.Width, size.Height);
             SetInterpolationQuality(&renderDragScaled->Graphics());
         }
     } else {
         host::Rect px = sb.Rect();
-        if (!renderDragScaled || renderDragScaled->Width() != px.Width || renderDragScaled->Height() != px.Height) {
+        if (!renderDragScaled || renderDragScaled->HasAlphaChannel() || renderDragScaled->Width() != px.Width ||
+            renderDragScaled->Height() != px.Height) {
             renderDragScaled = host::Picture::New32(px.Width, px.Height);
             WhitenMask(*renderDragScaled->Mask());
         }
