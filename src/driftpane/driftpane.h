@@ -267,6 +267,7 @@ protected:
     DoubleRectPtr ZoomRect(DoubleRectPtr& area);
     void ZoomDrawing(DoubleRectPtr& area);
     void ZoomDragging(DoubleRectPtr& area);
+    void EnsureReducedCopy(host::PicturePtr& scaled);
     static void DrawScaledImage(host::Picture& source, host::Picture& destination, Int32 x, Int32 y, Int32 width,
                                 Int32 height, double scale);
 

@@ -147,30 +147,34 @@ IntRect edges(const Vantry::DoubleRect& r) {
 
 }  // namespace
 
+// Makes sure `scaled` is a reduced copy of the kind and size that the
+// current UseAlpha asks for: an alpha picture of the layer's size, or a
+// 32-bit picture the size of the zoomed content with a transparent mask.
+void Driftpane::EnsureReducedCopy(host::PicturePtr& scaled) {
+    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+    if (UseAlpha) {
+        if (!scaled || !scaled->HasAlphaChannel() || scaled->Width() != size.Width || scaled->Height() != size.Height) {
+            scaled = host::Picture::NewAlpha(size.Width, size.Height);
+            SetInterpolationQuality(&scaled->Graphics());
+        }
+    } else {
+        host::Rect px = host::Deref(mbounds, "scroll bounds").Rect();
+        if (!scaled || scaled->HasAlphaChannel() || scaled->Width() != px.Width || scaled->Height() != px.Height) {
+            scaled = host::Picture::New32(px.Width, px.Height);
+            WhitenMask(*scaled->Mask());
+        }
+    }
+}
+
 void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
     // A zoom-1 buffer of the other kind (UseAlpha changed since it was
     // made) is rebuilt by the next redraw; nothing to reduce until then.
     if (!RenderImage || RenderImage->HasAlphaChannel() != UseAlpha) return;
     DoubleRectPtr R = ZoomRect(area);
     const DoubleRect& a = *area;
-    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
     const double z = mZoom;
-
-    if (UseAlpha) {
-        if (!RenderImageScaled || !RenderImageScaled->HasAlphaChannel() || RenderImageScaled->Width() != size.Width ||
-            RenderImageScaled->Height() != size.Height) {
-            RenderImageScaled = host::Picture::NewAlpha(size.Width, size.Height);
-            SetInterpolationQuality(&RenderImageScaled->Graphics());
-        }
-    } else {
-        host::Rect px = sb.Rect();
-        if (!RenderImageScaled || RenderImageScaled->HasAlphaChannel() || RenderImageScaled->Width() != px.Width ||
-            RenderImageScaled->Height() != px.Height) {
-            RenderImageScaled = host::Picture::New32(px.Width, px.Height);
-            WhitenMask(*RenderImageScaled->Mask());
-        }
-    }
+    EnsureReducedCopy(RenderImageScaled);
     host::Picture& scaled = *RenderImageScaled;
     const IntRect e = edges(a);
 
@@ -203,24 +207,9 @@ void Driftpane::ZoomDragging(DoubleRectPtr& area) {
     if (!RenderDrag || RenderDrag->HasAlphaChannel() != UseAlpha) return;
     DoubleRectPtr R = ZoomRect(area);
     const DoubleRect& a = *area;
-    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
     const double z = mZoom;
-
-    if (UseAlpha) {
-        if (!renderDragScaled || !renderDragScaled->HasAlphaChannel() || renderDragScaled->Width() != size.Width ||
-            renderDragScaled->Height() != size.Height) {
-            renderDragScaled = host::Picture::NewAlpha(size.Width, size.Height);
-            SetInterpolationQuality(&renderDragScaled->Graphics());
-        }
-    } else {
-        host::Rect px = sb.Rect();
-        if (!renderDragScaled || renderDragScaled->HasAlphaChannel() || renderDragScaled->Width() != px.Width ||
-            renderDragScaled->Height() != px.Height) {
-            renderDragScaled = host::Picture::New32(px.Width, px.Height);
-            WhitenMask(*renderDragScaled->Mask());
-        }
-    }
+    EnsureReducedCopy(renderDragScaled);
     host::Picture& scaled = *renderDragScaled;
     const IntRect e = edges(a);
 

@@ -165,3 +165,30 @@ TEST(ZoomScaling, DrawScaledImageTouchesOnlyItsRectangleAndReadsInsideTheSource)
     EXPECT_EQ(dest2->RGBSurface().Pixel(49, 0), host::Color(98, 0, 7));
     EXPECT_EQ(dest2->RGBSurface().Pixel(50, 0), host::Color(255, 255, 255));
 }
+
+TEST(ZoomReduced, ContentRedrawnBelowZoomOneAppearsAtHalfItsPositionAndSize) {
+    for (bool native : {true, false}) {
+        DriftpaneProbe pane;
+        pane.setSize(400, 300);
+        pane.Open();
+        pane.setScrollingLayerSize(std::make_shared<host::Size>(1000, 800));
+        pane.NativeScaling = native;
+        pane.Interpolation = false;
+        pane.setRenderMode(Driftpane::Mode::Raster);
+        pane.events.PaintScrollingLayer = [](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr&, double,
+                                             double, double) {
+            g.setForeColor(host::Color(0, 0, 255));
+            g.FillRect(100, 60, 40, 20);
+            return true;
+        };
+        pane.setZoom(0.5);
+        pane.RefreshRectScrollingLayer(100, 60, 40, 20);
+        host::VirtualClock::Advance(5);
+        ASSERT_NE(pane.RenderImageScaled, nullptr) << native;
+        auto& px = pane.RenderImageScaled->RGBSurface();
+        EXPECT_EQ(px.Pixel(55, 35), host::Color(0, 0, 255)) << native;  // inside (50, 30, 20, 10)
+        EXPECT_EQ(px.Pixel(69, 39), host::Color(0, 0, 255)) << native;
+        EXPECT_NE(px.Pixel(71, 35), host::Color(0, 0, 255)) << native;
+        EXPECT_NE(px.Pixel(55, 41), host::Color(0, 0, 255)) << native;
+    }
+}
