@@ -1,5 +1,6 @@
 #include "demo/window1.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -7,7 +8,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "demo/colorwell.h"
 #include "demo/mainmenubar.h"
+#include "demo/panelslider.h"
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/types.h"
@@ -56,9 +59,15 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent) {
     // earlier one where they overlap.
     createDriftpane1();
     createCanvas1();
-    // The settings panel's group boxes and Slider7 are created here, inside
-    // Canvas1, between Canvas1 and ScrollBar1.
+    createScrollingGroup();
+    createLayersGroup();
+    createGeneralGroup();
+    createSlider7();
     createScrollBar1();
+
+    // Handlers are attached once every control has its design-time settings.
+    attachCanvasHandlers();
+    attachPanelHandlers();
 }
 
 Window1::~Window1() {
@@ -100,9 +109,6 @@ void Window1::createDriftpane1() {
     w->setToolTip(QString());
     w->setVisible(true);
 
-    // Handlers. The canvas's drawing, pointer and drop handlers come with
-    // the demonstration content.
-    Driftpane1->events.Open = [this] { Driftpane1_Open(); };
 }
 
 void Window1::createCanvas1() {
@@ -193,6 +199,8 @@ void Window1::OpenControls() {
 void Window1::CloseControls() {
     if (!opened_ || closed_) return;
     closed_ = true;
+    // The objects stop their timers before the canvas they repaint goes.
+    discardObjects();
     if (Driftpane1) Driftpane1->CloseControl();
 }
 
@@ -209,22 +217,13 @@ void Window1::closeEvent(QCloseEvent* event) {
 // ---- Handlers -------------------------------------------------------------------
 
 void Window1::Open() {
-    // The start-up state of the settings panel is set here, each assignment
-    // raising the control's own handler: Slider1 (friction) to 23, then
-    // CheckBox5 (Dynamic Scrolling Content), CheckBox6 (Dynamic Overlay) and
-    // CheckBox9 (NativeScaling) checked. It arrives with the settings panel.
+    // The start-up state of the settings panel, each assignment raising the
+    // control's own handler: friction 23, the demonstration objects, the
+    // status box, the platform's scaling.
+    Slider1->setValue(23);
+    CheckBox5->setChecked(true);
+    CheckBox6->setChecked(true);
+    CheckBox9->setChecked(true);
 }
 
 void Window1::Resizing() { setScrollBar1Maximum(Canvas1->width() - Width()); }
-
-void Window1::Driftpane1_Open() {
-    Driftpane1->AcceptPictureDrop();
-    Driftpane1->setScrollingLayerSize(std::make_shared<host::Size>(host::Int32(Driftpane1->Width() * 1.5),
-                                                                   host::Int32(Driftpane1->Height() * 3.5)));
-}
-
-void Window1::ScrollBar1_Open() { setScrollBar1Maximum(Canvas1->width() - Width()); }
-
-void Window1::ScrollBar1_ValueChanged() { Canvas1->move(-ScrollBar1->value(), Canvas1->y()); }
-
-void Window1::setScrollBar1Maximum(int maximum) { ScrollBar1->setMaximum(std::max(ScrollBar1->minimum(), maximum)); }

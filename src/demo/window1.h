@@ -1,14 +1,27 @@
 #pragma once
 #include <QMainWindow>
 #include <QSize>
+#include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "driftpane/driftpane.h"
+#include "host/color.h"
 
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
 class QScrollBar;
+class ColorWell;
+class PanelSlider;
 
 namespace Dragables {
+enum class Layers : std::int32_t;
 class DragableObject;
 class DragableTextBox;
 }  // namespace Dragables
@@ -39,7 +52,61 @@ public:
     // ---- Controls, by name (in creation order) ----
     std::unique_ptr<Driftpane> Driftpane1;
     QWidget* Canvas1 = nullptr;
+    // The settings panel inside Canvas1. Every control's objectName is its
+    // name here.
+    QGroupBox* GroupBox2 = nullptr;  // "Scrolling"
+    QLabel* Label16 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label14 = nullptr;
+    PanelSlider* Slider6 = nullptr;  // scrolling area width / 10
+    QLabel* Label13 = nullptr;
+    QCheckBox* CheckBox8 = nullptr;  // CumulativeScrolling
+    QCheckBox* CheckBox1 = nullptr;  // ScrollPast
+    QLabel* Label1 = nullptr;
+    std::unique_ptr<ColorWell> ImageWell1;  // scroller colours
+    QLabel* Label3 = nullptr;
+    QLabel* Label8 = nullptr;
+    PanelSlider* Slider4 = nullptr;  // scroller border width
+    QLabel* Label9 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;  // ScrollerBorders
+    QLabel* Label2 = nullptr;
+    PanelSlider* Slider2 = nullptr;  // scroller size
+    QLabel* Label4 = nullptr;
+    PanelSlider* Slider1 = nullptr;  // friction
+    QLabel* Label5 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;  // "Layers"
+    QCheckBox* CheckBox7 = nullptr;   // OverlayImage
+    QCheckBox* CheckBox4 = nullptr;   // ScrollingImage
+    QCheckBox* CheckBox3 = nullptr;   // BackDrop
+    QCheckBox* CheckBox6 = nullptr;   // Dynamic Overlay
+    QCheckBox* CheckBox5 = nullptr;   // Dynamic Scrolling Content
+    QCheckBox* CheckBox12 = nullptr;  // Spinning Box
+    QGroupBox* GroupBox1 = nullptr;   // "General"
+    QLabel* Label11 = nullptr;
+    QLabel* Label7 = nullptr;
+    PanelSlider* Slider3 = nullptr;  // object count / 10
+    QLabel* Label6 = nullptr;
+    QCheckBox* CheckBox11 = nullptr;  // Interpolation
+    PanelSlider* Slider5 = nullptr;   // zoom in percent
+    QLabel* Label10 = nullptr;
+    QCheckBox* CheckBox10 = nullptr;  // SimulateAlpha
+    QCheckBox* CheckBox9 = nullptr;   // NativeScaling
+    QComboBox* PopupMenu2 = nullptr;  // render mode
+    QLabel* Label12 = nullptr;
+    PanelSlider* Slider7 = nullptr;  // scrolling area height / 10
     QScrollBar* ScrollBar1 = nullptr;
+
+    // The dialogs of the scroller colour well; tests replace them.
+    // ShowMessage shows a message box; ChooseColor shows the colour picker
+    // with a prompt and a starting colour and answers the chosen colour, or
+    // nothing when the user cancels.
+    std::function<void(const QString& message)> ShowMessage;
+    std::function<std::optional<host::Color>(const QString& prompt, host::Color initial)> ChooseColor;
+
+    // ---- The demonstration content (read-only views for inspection) ----
+    const std::vector<std::shared_ptr<Dragables::DragableObject>>& Objects() const { return MyObjects; }
+    const std::shared_ptr<Dragables::DragableTextBox>& Status() const { return StatusDisplay; }
+    const std::shared_ptr<Dragables::DragableObject>& Hovered() const { return HoverObject; }
 
     // ---- The content area (the window without its menu bar) ----
     int Width() const;
@@ -61,8 +128,72 @@ protected:
     virtual void Open();
     virtual void Resizing();
 
-    // ---- Control handlers ----
+    // ---- Content (window methods) ----
+    // Discards all objects and, while "Dynamic Scrolling Content" is
+    // checked, builds the demonstration objects.
+    virtual void BuildScrollingLayer();
+    // The refresh callback of every object: repaints `area` of `layer`.
+    void refreshDragable(const Vantry::DoubleRectPtr& area, Dragables::Layers layer);
+    // Shows a status message in the status box, when there is one.
+    void TextBoxUpdate(const std::string& text);
+
+    // ---- Canvas handlers ----
     virtual void Driftpane1_Open();
+    void Driftpane1_ScrollPastX(bool atStart);
+    void Driftpane1_ScrollPastY(bool atStart);
+    bool Driftpane1_PaintScrollingLayer(host::Graphics& g, host::Graphics* mask, const Vantry::DoubleRectPtr& area,
+                                        double scale, double originX, double originY);
+    bool Driftpane1_PaintOverlayLayer(host::Graphics& g, host::Graphics* mask, const host::Rect& area);
+    bool Driftpane1_PaintDragLayer(host::Graphics& g, host::Graphics* mask, const Vantry::DoubleRectPtr& area,
+                                   double scale, double originX, double originY);
+    void Driftpane1_Resized();
+    void Driftpane1_Scrolled();
+    void Driftpane1_ZoomChanged();
+    bool Driftpane1_MouseDownOverlayLayer(std::int32_t X, std::int32_t Y);
+    bool Driftpane1_MouseDownScrollingLayer(double X, double Y);
+    void Driftpane1_MouseDragOverlayLayer(std::int32_t X, std::int32_t Y);
+    void Driftpane1_MouseDragScrollingLayer(double X, double Y);
+    bool Driftpane1_MouseMoveOverlayLayer(std::int32_t X, std::int32_t Y);
+    bool Driftpane1_MouseMoveScrollingLayer(double X, double Y);
+    void Driftpane1_MouseUpOverlayLayer(std::int32_t X, std::int32_t Y);
+    void Driftpane1_MouseUpScrollingLayer(double X, double Y);
+    void Driftpane1_DropObject(host::DragItem& obj, std::int32_t action);
+
+    // ---- Panel handlers ----
+    void Slider1_ValueChanged();
+    void Slider2_ValueChanged();
+    void Slider4_ValueChanged();
+    void Slider3_ValueChanged();
+    bool Slider3_MouseDown(int x, int y);
+    void Slider3_MouseDrag(int x, int y);
+    void Slider3_MouseUp(int x, int y);
+    void Slider5_ValueChanged();
+    bool Slider5_MouseDown(int x, int y);
+    void Slider5_MouseDrag(int x, int y);
+    void Slider5_MouseUp(int x, int y);
+    void Slider6_ValueChanged();
+    bool Slider6_MouseDown(int x, int y);
+    void Slider6_MouseDrag(int x, int y);
+    void Slider6_MouseUp(int x, int y);
+    void Slider7_ValueChanged();
+    bool Slider7_MouseDown(int x, int y);
+    void Slider7_MouseDrag(int x, int y);
+    void Slider7_MouseUp(int x, int y);
+    void CheckBox1_Action();
+    void CheckBox2_Action();
+    void CheckBox3_Action();
+    void CheckBox4_Action();
+    void CheckBox5_Action();
+    void CheckBox6_Action();
+    void CheckBox7_Action();
+    void CheckBox8_Action();
+    void CheckBox9_Action();
+    void CheckBox10_Action();
+    void CheckBox11_Action();
+    void CheckBox12_Action();
+    void PopupMenu2_Change();
+    bool ImageWell1_MouseDown(int x, int y);
+    void ImageWell1_Paint(host::Graphics& g);
     virtual void ScrollBar1_Open();
     virtual void ScrollBar1_ValueChanged();
 
@@ -85,7 +216,19 @@ private:
 
     void createDriftpane1();
     void createCanvas1();
+    void createScrollingGroup();
+    void createLayersGroup();
+    void createGeneralGroup();
+    void createSlider7();
     void createScrollBar1();
+    void attachPanelHandlers();
+    void attachCanvasHandlers();
+
+    bool DraggableTextClick(Dragables::DragableTextBox& box, std::int32_t x, std::int32_t y);
+    // Makes a layer picture, or reports why it cannot and answers nullptr.
+    host::PicturePtr makeLayerPicture(int width, int height, const char* what);
+    // Closes and forgets every demonstration object.
+    void discardObjects();
 
     QWidget* content_ = nullptr;
     std::vector<Lock> locks_;

@@ -132,7 +132,8 @@ TEST(Window1, OpenSizesTheScrollingLayerAndAcceptsDroppedPictures) {
     // 1078 x 1.5 = 1617; 637 x 3.5 = 2229.5, truncated.
     EXPECT_EQ(*d.ScrollingLayerSize(), host::Size(1617, 2229));
     EXPECT_TRUE(d.UseAlpha);
-    EXPECT_EQ(d.Friction, 50.0);
+    // The window's Open moves the friction slider to 23.
+    EXPECT_EQ(d.Friction, 23.0);
     EXPECT_TRUE(d.widget()->acceptDrops());
     EXPECT_EQ(window.ScrollBar1->maximum(), 416);
 }
