@@ -258,8 +258,12 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
         const DoubleRectPtr e = areas.back();
         areas.pop_back();
         if (!finite(*e)) continue;
-        PlatformInvalidate(host::Int32(e->left()), host::Int32(e->top()), host::Int32(e->width()),
-                           host::Int32(e->height()), false);
+        // Whole pixels that cover the area: at a fractional zoom the edges
+        // fall between pixels, and a truncated edge would leave a column or
+        // row of stale pixels on screen.
+        const double l = std::floor(e->left()), t = std::floor(e->top());
+        PlatformInvalidate(host::Int32(l), host::Int32(t), host::Int32(std::ceil(e->right()) - l),
+                           host::Int32(std::ceil(e->bottom()) - t), false);
     }
 
     // Left to flush: anything recorded during the run. Scrolling entries

@@ -249,7 +249,7 @@ TEST_F(RegionsTest, ViewAreasMergeUnlessTheyOnlyTouch) {
         {"zero size inside another", {{0, 0, 10, 10}, {5, 5, 0, 0}}, {{0, 0, 10, 10}}},
         {"containing a zero-size one", {{20, 20, 0, 0}, {0, 0, 50, 50}}, {{0, 0, 50, 50}}},
         {"chain joined by a third", {{0, 0, 10, 10}, {30, 0, 10, 10}, {5, 0, 30, 5}}, {{0, 0, 40, 10}}},
-        {"fractional edges truncated", {{1.7, 2.2, 10.9, 5.5}}, {{1, 2, 10, 5}}},
+        {"fractional edges widened to whole pixels", {{1.7, 2.2, 10.9, 5.5}}, {{1, 2, 12, 6}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
