@@ -4,17 +4,6 @@
 
 namespace Dragables {
 
-namespace {
-
-void place(host::Shape& s, const Vantry::DoubleRect& b, double fill, double scale, double originX, double originY) {
-    s.Scale = scale;
-    s.Fill = fill;
-    s.X = scale * (b.HorizontalCenter() - originX);
-    s.Y = scale * (b.VerticalCenter() - originY);
-}
-
-}  // namespace
-
 DragableBox::DragableBox(const Vantry::DoubleRectPtr& bounds, RefreshDelegate refresh, Layers layer,
                          host::Color fillColor)
     : DragableObject(bounds, std::move(refresh)) {
@@ -37,10 +26,10 @@ bool DragableBox::Paint(host::Graphics& g, host::Graphics* maskGraphics, const h
     if (!Vantry::Intersects(area, b)) return false;
     const double fill = ShapeFillForState(State());
     if (maskGraphics) {
-        place(mask, b, fill, scale, originX, originY);
+        PlaceShape(mask, b, fill, scale, originX, originY);
         maskGraphics->DrawObject(mask, 0, 0);
     }
-    place(Shape, b, fill, scale, originX, originY);
+    PlaceShape(Shape, b, fill, scale, originX, originY);
     g.DrawObject(Shape, 0, 0);
     return true;
 }

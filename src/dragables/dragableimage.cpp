@@ -33,13 +33,6 @@ host::PicturePtr maskFromAlpha(host::Picture& p) {
     return m;
 }
 
-void place(host::Shape& s, const Vantry::DoubleRect& b, double fill, double scale, double originX, double originY) {
-    s.Fill = fill;
-    s.Scale = scale;
-    s.X = scale * (b.HorizontalCenter() - originX);
-    s.Y = scale * (b.VerticalCenter() - originY);
-}
-
 }  // namespace
 
 DragableImage::DragableImage(const Vantry::DoubleRectPtr& bounds, RefreshDelegate refresh, Layers layer,
@@ -83,12 +76,12 @@ bool DragableImage::Paint(host::Graphics& g, host::Graphics* maskGraphics, const
     if (!Vantry::Intersects(area, b)) return false;
     const double fill = ShapeFillForState(State());
     host::PixmapShape& shape = host::Deref(pic, "DragableImage.pic");
-    place(shape, b, fill, scale, originX, originY);
+    PlaceShape(shape, b, fill, scale, originX, originY);
     g.DrawObject(shape, 0, 0);
     if (maskGraphics && MaskShape) {
         if (!MaskShape->Image && shape.Image && shape.Image->HasAlphaChannel())
             *MaskShape = host::PixmapShape(maskFromAlpha(*shape.Image));
-        place(*MaskShape, b, fill, scale, originX, originY);
+        PlaceShape(*MaskShape, b, fill, scale, originX, originY);
         maskGraphics->DrawObject(*MaskShape, 0, 0);
     }
     return true;

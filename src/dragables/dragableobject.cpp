@@ -115,4 +115,12 @@ bool DragableObject::Paint(host::Graphics&, host::Graphics*, const host::Rect&, 
 
 void DragableObject::Close() {}
 
+void DragableObject::PlaceShape(host::Shape& s, const Vantry::DoubleRect& b, double fill, double scale,
+                                double originX, double originY) {
+    s.Fill = fill;
+    s.Scale = scale;
+    s.X = scale * (b.HorizontalCenter() - originX);
+    s.Y = scale * (b.VerticalCenter() - originY);
+}
+
 }  // namespace Dragables

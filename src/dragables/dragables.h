@@ -113,6 +113,10 @@ protected:
     void requestRefresh(const Vantry::DoubleRectPtr& area, Layers layer) const;
     // The bounds, or host::NilObjectException when there are none.
     Vantry::DoubleRect& bounds() const;
+    // Centres a shape on the content rectangle b as drawn at scale with
+    // origin (originX, originY), with the given fill opacity.
+    static void PlaceShape(host::Shape& s, const Vantry::DoubleRect& b, double fill, double scale, double originX,
+                           double originY);
 
     double MouseDownY = 0;  // top minus the pointer's y at the press
     double MouseDownX = 0;  // left minus the pointer's x at the press

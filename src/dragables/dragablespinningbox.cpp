@@ -10,15 +10,6 @@ constexpr std::int32_t kRotatePeriod = 50;  // ms
 constexpr double kRotateStep = 0.1;         // radians a tick
 constexpr double kRotateLimit = 6.3;        // past this the angle restarts at 0
 
-void place(host::Shape& s, const Vantry::DoubleRect& b, double fill, double rotation, double scale, double originX,
-           double originY) {
-    s.Fill = fill;
-    s.Rotation = rotation;
-    s.X = scale * (b.HorizontalCenter() - originX);
-    s.Y = scale * (b.VerticalCenter() - originY);
-    s.Scale = scale;
-}
-
 }  // namespace
 
 DragableSpinningBox::DragableSpinningBox(const Vantry::DoubleRectPtr& bounds, RefreshDelegate refresh, Layers layer,
@@ -64,10 +55,12 @@ bool DragableSpinningBox::Paint(host::Graphics& g, host::Graphics* maskGraphics,
     if (!Vantry::Intersects(area, b)) return false;
     const double fill = ShapeFillForState(State());
     if (maskGraphics) {
-        place(maskShape, b, fill, Rotation, scale, originX, originY);
+        maskShape.Rotation = Rotation;
+        PlaceShape(maskShape, b, fill, scale, originX, originY);
         maskGraphics->DrawObject(maskShape, 0, 0);
     }
-    place(picShape, b, fill, Rotation, scale, originX, originY);
+    picShape.Rotation = Rotation;
+    PlaceShape(picShape, b, fill, scale, originX, originY);
     g.DrawObject(picShape, 0, 0);
     return true;
 }

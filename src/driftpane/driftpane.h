@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "geometry/doublerect.h"
@@ -258,6 +259,9 @@ protected:
     // content size. Content that is empty or too large for memory is drawn
     // directly by the host, as in Vector mode, and said once on stderr.
     bool ContentBuffered();
+    // Says once on stderr that the content's buffers cannot be had and
+    // switches to drawing the layers directly.
+    void LayerBuffersUnavailable(const char* which, const host::Size& size, const std::string& problem);
     host::Size UnbufferedLayerSize{-1, -1};  // content size last said to be unbuffered
     bool LayerAllocationFailed = false;      // a buffer of that size could not be had
     bool ZoomBufferFailed = false;           // the zoom buffer could not be had

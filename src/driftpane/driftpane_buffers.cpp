@@ -124,12 +124,7 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
         },
         problem);
     if (!ready) {
-        std::fprintf(stderr, "driftpane: no layer buffers for content of %d x %d pixels (%s); its layers are drawn "
-                             "directly\n",
-                     size.Width, size.Height, problem.c_str());
-        UnbufferedLayerSize = size;
-        LayerAllocationFailed = true;
-        ContentBuffered();
+        LayerBuffersUnavailable("layer buffers", size, problem);
         return;
     }
 
@@ -198,12 +193,7 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
         },
         problem);
     if (!ready) {
-        std::fprintf(stderr, "driftpane: no drag layer buffer for content of %d x %d pixels (%s); its layers are "
-                             "drawn directly\n",
-                     size.Width, size.Height, problem.c_str());
-        UnbufferedLayerSize = size;
-        LayerAllocationFailed = true;
-        ContentBuffered();
+        LayerBuffersUnavailable("drag layer buffer", size, problem);
         return;
     }
 
@@ -234,4 +224,12 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
         WhitenMask(*drag.Mask());
         renderDragScaled = nullptr;
     }
+}
+
+void Driftpane::LayerBuffersUnavailable(const char* which, const host::Size& size, const std::string& problem) {
+    std::fprintf(stderr, "driftpane: no %s for content of %d x %d pixels (%s); its layers are drawn directly\n",
+                 which, size.Width, size.Height, problem.c_str());
+    UnbufferedLayerSize = size;
+    LayerAllocationFailed = true;
+    ContentBuffered();
 }

@@ -13,6 +13,7 @@
 #include "host/int32.h"
 #include "host/picture.h"
 #include "support/driftpane_probe.h"
+#include "support/scoped_max_bytes.h"
 #include "support/fake_services.h"
 
 using Vantry::DoubleRect;
@@ -47,18 +48,6 @@ host::PicturePtr SolidPicture(int w, int h, host::Color c) {
     p->Graphics().FillRect(0, 0, w, h);
     return p;
 }
-
-// Keeps the picture size limit lowered for the scope of a test.
-class ScopedMaxBytes {
-public:
-    explicit ScopedMaxBytes(std::int64_t bytes) : saved_(host::Picture::MaxBytes()) {
-        host::Picture::SetMaxBytes(bytes);
-    }
-    ~ScopedMaxBytes() { host::Picture::SetMaxBytes(saved_); }
-
-private:
-    std::int64_t saved_;
-};
 
 // A 200 x 150 control on a 400 x 300 layer, in Raster mode at zoom 1, with
 // nothing pending.
@@ -406,7 +395,7 @@ TEST_F(LayerBuffers, ContentThatCannotBeBufferedIsNotBufferedAndSaidOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedMaxBytes limit(c.limit > 0 ? c.limit : host::Picture::MaxBytes());
+        testsupport::ScopedMaxBytes limit(c.limit > 0 ? c.limit : host::Picture::MaxBytes());
         testsupport::DriftpaneProbe p;
         p.setSize(200, 150);
         p.Open();
@@ -441,7 +430,7 @@ TEST_F(LayerBuffers, BuffersComeBackWhenTheContentFitsAgain) {
     RedrawScrolling(0, 0, 10, 10);
     ASSERT_TRUE(pane.RenderImage);
     {
-        ScopedMaxBytes limit(1 << 20);
+        testsupport::ScopedMaxBytes limit(1 << 20);
         ::testing::internal::CaptureStderr();
         RedrawScrolling(0, 0, 10, 10);
         ::testing::internal::GetCapturedStderr();

@@ -18,6 +18,7 @@
 #include "host/picture.h"
 #include "scroller/scroller.h"
 #include "support/driftpane_probe.h"
+#include "support/scoped_max_bytes.h"
 #include "support/fake_services.h"
 
 using Vantry::DoubleRect;
@@ -75,17 +76,6 @@ public:
                    host::Int32(Bounds->height()));
     }
     int draws = 0;
-};
-
-class ScopedMaxBytes {
-public:
-    explicit ScopedMaxBytes(std::int64_t bytes) : saved_(host::Picture::MaxBytes()) {
-        host::Picture::SetMaxBytes(bytes);
-    }
-    ~ScopedMaxBytes() { host::Picture::SetMaxBytes(saved_); }
-
-private:
-    std::int64_t saved_;
 };
 
 // A 200 x 150 control on a 400 x 300 layer and a picture to paint it into,
@@ -439,7 +429,7 @@ TEST_F(PaintCompositing, APaintLeavesTheGraphicsAsItCameIn) {
 // ---------------------------------------------------------------- content without buffers
 
 TEST_F(PaintCompositing, ContentThatCannotBeBufferedIsDrawnByTheHostInRasterMode) {
-    ScopedMaxBytes limit(1 << 20);  // below the 2.4 MB the 400 x 300 content's buffers need
+    testsupport::ScopedMaxBytes limit(1 << 20);  // below the 2.4 MB the 400 x 300 content's buffers need
     pane.setRenderMode(Mode::Raster);
     int atPaint = 0;
     pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* mask, const DoubleRectPtr&, double s,
@@ -466,7 +456,7 @@ TEST_F(PaintCompositing, ContentThatCannotBeBufferedIsDrawnByTheHostInRasterMode
 TEST_F(PaintCompositing, AZoomBufferThatCannotBeHadFallsBackToTheHost) {
     // 20 x 20 content needs a few kilobytes of buffers; the 200 x 150 zoom
     // buffer needs over 100.
-    ScopedMaxBytes limit(50 * 1024);
+    testsupport::ScopedMaxBytes limit(50 * 1024);
     pane.setScrollingLayerSize(std::make_shared<host::Size>(20, 20));  // centred at (90, 65)
     pane.setRenderMode(Mode::Raster);
     int atPaint = 0;
