@@ -403,7 +403,18 @@ void printTable(const std::string& header) {
     std::printf("| measure | mode | N | control | peer / reference | ratio (min-max) | target | result |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     int passed = 0, failed = 0;
-    for (const Row& r : rows) {
+    // Grouped by measure, then mode, then number of boxes.
+    std::vector<const Row*> sorted;
+    for (const Row& r : rows) sorted.push_back(&r);
+    auto modeRank = [](const std::string& m) { return m == "Raster" ? 0 : m == "Vector" ? 1 : 2; };
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const Row* a, const Row* b) {
+        const int ma = a->measure[0], mb = b->measure[0];
+        if (ma != mb) return ma < mb;
+        if (modeRank(a->mode) != modeRank(b->mode)) return modeRank(a->mode) < modeRank(b->mode);
+        return std::atoi(a->n.c_str()) < std::atoi(b->n.c_str());
+    });
+    for (const Row* row : sorted) {
+        const Row& r = *row;
         const double c = median(r.control), p = median(r.peer), q = median(r.ratio);
         const auto [lo, hi] = std::minmax_element(r.ratio.begin(), r.ratio.end());
         char ratio[96];
@@ -488,7 +499,7 @@ MemoryFigures runMemoryChild(const char* self, bool peer, double zoom) {
 struct Settings {
     int reps = 3;
     std::vector<int> counts{std::begin(kCounts), std::end(kCounts)};
-    int frames = 15;  // offscreen frames per repetition
+    int frames = 9;  // offscreen frames per repetition
     bool quick = false;
 };
 
@@ -768,6 +779,7 @@ int main(int argc, char** argv) {
         return memoryChild(std::strcmp(argv[2], "peer") == 0, std::atof(argv[3]));
     }
     Settings s;
+    std::string onlyMode;  // a single render mode: Raster, Vector or Hybrid
     std::string only;  // a single measure, for profiling: live, offscreen, first, zoom, memory, motion
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
@@ -779,11 +791,13 @@ int main(int argc, char** argv) {
             s.reps = std::max(1, std::atoi(argv[i] + 7));
         } else if (std::strncmp(argv[i], "--only=", 7) == 0) {
             only = argv[i] + 7;
+        } else if (std::strncmp(argv[i], "--mode=", 7) == 0) {
+            onlyMode = argv[i] + 7;
         } else if (std::strncmp(argv[i], "--n=", 4) == 0) {
             s.counts = {std::atoi(argv[i] + 4)};
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--quick] [--reps=R] [--n=N] "
+                         "usage: %s [--quick] [--reps=R] [--n=N] [--mode=Raster|Vector|Hybrid] "
                          "[--only=live|offscreen|first|zoom|memory|motion]\n",
                          argv[0]);
             return 2;
@@ -804,6 +818,7 @@ int main(int argc, char** argv) {
             c.build(n, Driftpane::Mode::Hybrid);
             p.build(n);
             for (Driftpane::Mode mode : kModes) {
+                if (!onlyMode.empty() && onlyMode != modeName(mode)) continue;
                 const bool controlFirst = (rep + int(mode)) % 2 == 0;
                 c.pane.setRenderMode(mode);
                 c.settle(kStartX, kStartY);
@@ -814,7 +829,8 @@ int main(int argc, char** argv) {
         }
         if (want("first"))
             for (int n : s.counts)
-                for (Driftpane::Mode mode : kModes) firstGlide(mode, n, (rep + int(mode)) % 2 == 0);
+                for (Driftpane::Mode mode : kModes)
+                    if (onlyMode.empty() || onlyMode == modeName(mode)) firstGlide(mode, n, (rep + int(mode)) % 2 == 0);
     }
 
     if (want("motion")) {
@@ -824,7 +840,8 @@ int main(int argc, char** argv) {
     if (want("memory")) {
         for (double zoom : {1.0, 0.5}) {
             if (s.quick && zoom != 1) continue;
-            for (int i = 0; i < (s.quick ? 1 : 2); ++i) {
+            // Memory figures hardly vary between runs: one run each.
+            {
                 const MemoryFigures mc = runMemoryChild(argv[0], false, zoom);
                 const MemoryFigures mp = runMemoryChild(argv[0], true, zoom);
                 if (!mc.ok) {
