@@ -221,6 +221,14 @@ public:
         return sum;
     }
 
+    // Wall time spent in the control's paint handler (ms), for the phases.
+    double paintMs = 0;
+    void Paint(host::Graphics& g, const std::vector<host::Rect>& areas) override {
+        const auto t0 = std::chrono::steady_clock::now();
+        Driftpane::Paint(g, areas);
+        paintMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+
     void PlatformInvalidate(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, bool erase) override {
         const long long l = std::max(0, x), t = std::max(0, y);
         const long long r = std::min<long long>((long long)x + w, Width());
@@ -270,12 +278,23 @@ struct Control {
         QCoreApplication::processEvents();
     }
 
+    // Wall time of the parts of a step (ms): the motion tick, the refresh
+    // run, the paint handler, and the rest of the event loop's painting
+    // (backing store, flush).
+    double tickMs = 0, flushMs = 0, loopMs = 0;
+
     // One glide tick, painted in the window.
     void step(double x, double y) {
         const long long before = counter.paints;
+        const auto t0 = Clock::now();
         pane.GlideTo(x, y);
+        const auto t1 = Clock::now();
         pane.Flush();
+        const auto t2 = Clock::now();
         paintNow(counter, before);
+        tickMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        flushMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        loopMs += msSince(t2);
     }
     // A whole-control repaint without motion.
     void frame() {
@@ -503,6 +522,8 @@ struct Settings {
     bool quick = false;
 };
 
+bool phases = false;  // print where the time of a live step goes
+
 // 1 and 6: a glide there and back in the live window.
 void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool controlFirst) {
     static const auto path = glideThereAndBack();
@@ -512,9 +533,17 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
     long long cpx = 0, ppx = 0, creq = 0;
     auto runControl = [&] {
         const long long px0 = c.counter.pixels, req0 = c.pane.requestedPixels;
+        c.tickMs = c.flushMs = c.loopMs = c.pane.paintMs = 0;
         const auto t0 = Clock::now();
         for (auto [x, y] : path) c.step(x, y);
         cms = msSince(t0) / double(path.size());
+        if (phases) {
+            const double k = 1.0 / double(path.size());
+            std::printf("phases %s N=%d per step: tick %.3f ms, refresh run %.3f ms, Paint %.3f ms, "
+                        "rest of the event loop %.3f ms\n",
+                        mode.c_str(), n, c.tickMs * k, c.flushMs * k, c.pane.paintMs * k,
+                        (c.loopMs - c.pane.paintMs) * k);
+        }
         cpx = c.counter.pixels - px0;
         creq = c.pane.requestedPixels - req0;
     };
@@ -791,13 +820,15 @@ int main(int argc, char** argv) {
             s.reps = std::max(1, std::atoi(argv[i] + 7));
         } else if (std::strncmp(argv[i], "--only=", 7) == 0) {
             only = argv[i] + 7;
+        } else if (std::strcmp(argv[i], "--phases") == 0) {
+            phases = true;
         } else if (std::strncmp(argv[i], "--mode=", 7) == 0) {
             onlyMode = argv[i] + 7;
         } else if (std::strncmp(argv[i], "--n=", 4) == 0) {
             s.counts = {std::atoi(argv[i] + 4)};
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--quick] [--reps=R] [--n=N] [--mode=Raster|Vector|Hybrid] "
+                         "usage: %s [--quick] [--reps=R] [--n=N] [--mode=Raster|Vector|Hybrid] [--phases] "
                          "[--only=live|offscreen|first|zoom|memory|motion]\n",
                          argv[0]);
             return 2;
