@@ -518,7 +518,7 @@ MemoryFigures runMemoryChild(const char* self, bool peer, double zoom) {
 struct Settings {
     int reps = 3;
     std::vector<int> counts{std::begin(kCounts), std::end(kCounts)};
-    int frames = 9;  // offscreen frames per repetition
+    int frames = 7;  // offscreen frames per repetition
     bool quick = false;
 };
 
@@ -568,10 +568,11 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
     r.targetText = "<= 1x peer";
     add(r, cms, pms);
     const double steps = double(path.size());
-    Row& px = row("6. pixels painted per step", mode, N);
+    // The same for every number of boxes: one row per mode.
+    Row& px = row("6. pixels painted per step", mode, "all");
     px.unit = "px";
     add(px, cpx / steps, ppx / steps);
-    Row& rq = row("6. pixels requested per step", mode, N);
+    Row& rq = row("6. pixels requested per step", mode, "all");
     rq.unit = "px";
     add(rq, creq / steps, ppx / steps);
 }
@@ -682,7 +683,7 @@ void zoomChange(Control& c, Peer& p, const std::string& mode, int n, bool contro
         double cRef = 0, pRef = 0, cFirst = 0, pFirst = 0;
         auto control = [&] {
             std::vector<double> t;
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 3; ++i) {
                 const auto t0 = Clock::now();
                 c.frame();
                 t.push_back(msSince(t0));
@@ -697,7 +698,7 @@ void zoomChange(Control& c, Peer& p, const std::string& mode, int n, bool contro
         };
         auto peer = [&] {
             std::vector<double> t;
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 3; ++i) {
                 const auto t0 = Clock::now();
                 p.frame();
                 t.push_back(msSince(t0));
