@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,8 @@
 #include "host/picture.h"
 #include "host/timer.h"
 #include "host/types.h"
+
+namespace driftpane {
 
 class Scroller;
 
@@ -33,7 +36,7 @@ class Scroller;
 //
 // Nothing is repainted at once: changes are recorded as invalid regions and
 // flushed by a 5 ms refresh timer.
-class Driftpane : public host::Canvas {
+class DRIFTPANE_EXPORT Driftpane : public host::Canvas {
 public:
     enum class Mode : std::int32_t { Raster = 0, Vector = 1, Hybrid = 2 };
     using DoubleRectPtr = Vantry::DoubleRectPtr;
@@ -294,3 +297,9 @@ protected:
         }
     }
 };
+
+}  // namespace driftpane
+
+// The names as they were before the namespace.
+using Driftpane = driftpane::Driftpane;
+using Scroller = driftpane::Scroller;

@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,7 +30,7 @@ using MouseCursorPtr = std::shared_ptr<MouseCursor>;
 // only then do MouseDrag (moves with the button held) and MouseUp follow.
 // MouseMove reports moves without a button. Wheel deltas are whole steps,
 // positive towards the right and bottom end of the content.
-class Canvas {
+class DRIFTPANE_EXPORT Canvas {
 public:
     Canvas();
     virtual ~Canvas();

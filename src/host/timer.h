@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,7 +14,7 @@ namespace host {
 //
 // Timers run on the framework's event loop, or on the virtual clock when
 // that is enabled (tests): then nothing fires until VirtualClock::Advance.
-class Timer {
+class DRIFTPANE_EXPORT Timer {
 public:
     enum class Mode { Off = 0, Single = 1, Multiple = 2 };
     using Action = std::function<void(Timer&)>;
@@ -49,6 +50,7 @@ private:
     void restart();
 };
 
+// driftpane: not installed {
 // Deterministic time for tests. While enabled, timers created afterwards
 // count virtual milliseconds and fire only from Advance.
 class VirtualClock {
@@ -63,5 +65,6 @@ public:
     // Number of running timers on the virtual clock.
     static int Running();
 };
+// driftpane: not installed }
 
 }  // namespace host

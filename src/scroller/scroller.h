@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,8 @@
 #include "host/picture.h"
 #include "host/timer.h"
 
+namespace driftpane {
+
 class Driftpane;
 
 // An overlay scroll bar of a Driftpane: a rounded, translucent thumb drawn
@@ -17,7 +20,7 @@ class Driftpane;
 // moves the canvas when its value is set, fades in while the content moves
 // or the pointer is over it, and fades out when idle (unless Autohide is
 // off). Coordinates are the parent canvas's pixels.
-class Scroller {
+class DRIFTPANE_EXPORT Scroller {
 public:
     using Int32 = std::int32_t;
 
@@ -104,3 +107,8 @@ protected:
     void AnimateVisible(host::Timer* sender);
     Int32 AvailableRange() const;
 };
+
+}  // namespace driftpane
+
+// The names as they were before the namespace.
+using Scroller = driftpane::Scroller;
