@@ -113,12 +113,17 @@ bool atRest(double v, double o, Int32 maxOffset) {
 }  // namespace
 
 void Driftpane::DoMoveBounds(host::Timer* sender) {
+    // The host may close or destroy the control from the events of a step.
+    const std::shared_ptr<bool> alive = Alive;
+    if (Closed) return;
     bool moving = false;
     if (XVelocity != 0 || MoverStateX == 2) {
         if (timerrrunX() != 0) moving = true;
+        if (Gone(alive, this)) return;
     }
     if (YVelocity != 0 || MoverStateY == 2) {
         if (timerrrunY() != 0) moving = true;
+        if (Gone(alive, this)) return;
     }
 
     if (!moving && sender) {
@@ -141,20 +146,24 @@ void Driftpane::DoMoveBounds(host::Timer* sender) {
         h.setLeft(host::Int32((b->left() / h.Scale) * -1));
         v.setTop(host::Int32((b->top() / v.Scale) * -1));
         SetZoomPoint(b);
+        if (Gone(alive, this)) return;
     }
 
     Invalidate(true);
 }
 
 Driftpane::Int32 Driftpane::timerrrunX() {
+    const std::shared_ptr<bool> alive = Alive;
     const double contentWidth = host::Deref(mbounds, "scroll bounds").width();
     step(Axis{XOffset, XVelocity, MoverStateX, NotifiedScrollPastX, MaxXOffset, double(Width()), contentWidth, false},
          Friction, ScrollPast, [this](bool atStart) { raise(events.ScrollPastX, atStart); });
+    if (Gone(alive, this)) return 0;
 
     if (mbounds) {
         DoubleRectPtr r = mbounds->Clone();
         r->setLeft(XOffset * -1);
         if (r->Operator_Compare(mbounds) != 0) setScrollBounds(r);
+        if (Gone(alive, this)) return 0;
     }
 
     if (atRest(XVelocity, XOffset, MaxXOffset)) {
@@ -165,14 +174,17 @@ Driftpane::Int32 Driftpane::timerrrunX() {
 }
 
 Driftpane::Int32 Driftpane::timerrrunY() {
+    const std::shared_ptr<bool> alive = Alive;
     const double contentHeight = host::Deref(mbounds, "scroll bounds").height();
     step(Axis{YOffset, YVelocity, MoverStateY, NotifiedScrollPastY, MaxYOffset, double(Height()), contentHeight, true},
          Friction, ScrollPast, [this](bool atStart) { raise(events.ScrollPastY, atStart); });
+    if (Gone(alive, this)) return 0;
 
     if (mbounds) {
         DoubleRectPtr r = mbounds->Clone();
         r->setTop(YOffset * -1);
         if (r->Operator_Compare(mbounds) != 0) setScrollBounds(r);
+        if (Gone(alive, this)) return 0;
     }
 
     if (atRest(YVelocity, YOffset, MaxYOffset)) {

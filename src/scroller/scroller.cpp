@@ -197,7 +197,11 @@ void Scroller::setValue(Int32 v) {
         setLeft(v);
     }
     if (p.scrollBounds()->Operator_Compare(b) != 0) {
+        // The host hears of the move (Scrolled) and may close or destroy
+        // the canvas, and this scroller with it.
+        const std::shared_ptr<bool> alive = p.AliveToken();
         p.setScrollBounds(b);
+        if (!*alive || p.IsClosed()) return;
         p.SetZoomPoint(b);
     }
     setVisible(true);
@@ -313,6 +317,7 @@ void Scroller::Hide(bool immediately) {
 }
 
 void Scroller::close() {
+    Rendering = nullptr;
     if (!VisibleTimer) return;
     VisibleTimer->clearAction();
     VisibleTimer->setMode(host::Timer::Mode::Off);
@@ -349,13 +354,17 @@ bool Scroller::MouseDown(Int32 x, Int32 y) {
     // A click beside the thumb centres the thumb on it.
     if (vertical && (y < mTop || std::int64_t(y) > std::int64_t(mTop) + mHeight)) {
         MouseDownY = host::Int32(mHeight / 2.0);
+        const std::shared_ptr<bool> alive = p.AliveToken();
         setValue(host::Int32(std::max(0.0, std::min(maximum, double(y) - MouseDownY))));
+        if (!*alive || p.IsClosed()) return true;
         p.Invalidate(true);
         return true;
     }
     if (!vertical && (x < mLeft || std::int64_t(x) > std::int64_t(mLeft) + mWidth)) {
         MouseDownx = host::Int32(mWidth / 2.0);
+        const std::shared_ptr<bool> alive = p.AliveToken();
         setValue(host::Int32(std::max(0.0, std::min(maximum, double(x) - MouseDownx))));
+        if (!*alive || p.IsClosed()) return true;
         p.Invalidate(true);
     }
 
@@ -375,7 +384,9 @@ void Scroller::MouseDrag(Int32 x, Int32 y) {
     // this the thumb would stop one pixel short of the end.
     if (std::abs(target - std::round(target)) < 1e-9) target = std::round(target);
     if (target != double(Value())) {
+        const std::shared_ptr<bool> alive = p.AliveToken();
         setValue(host::Int32(target));
+        if (!*alive || p.IsClosed()) return;
         p.Invalidate(true);
     }
 }
