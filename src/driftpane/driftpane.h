@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driftpane/kineticmotion.h"
 #include "geometry/doublerect.h"
 #include "host/canvas.h"
 #include "host/color.h"
@@ -239,6 +240,14 @@ protected:
     bool mSimulateAlpha = false;
 
     // ---- Motion ----
+    KineticMotion MotionX;         // the horizontal axis's motion (its remainder of time), see kineticmotion.h
+    KineticMotion MotionY;         // the vertical axis's
+    double LastMotionMs = 0;       // host::MonotonicMs() of the last motion step, ms, default 0
+    bool MotionClockSet = false;   // LastMotionMs belongs to the current run of the motion timer, default false
+    // Runs one axis: whole steps for `elapsedMs` (or exactly one when
+    // `once`), then reports an excursion and assigns the bounds. Returns the
+    // new mover state.
+    Int32 runAxis(bool vertical, bool once, double elapsedMs, bool* moving = nullptr);
     void DoMoveBounds(host::Timer* sender);
     Int32 timerrrunX();
     Int32 timerrrunY();
