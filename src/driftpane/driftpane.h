@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driftpane/kineticmotion.h"
 #include "geometry/doublerect.h"
 #include "host/canvas.h"
 #include "host/color.h"
@@ -171,6 +172,12 @@ public:
     bool ContextualMenuAction() override;
     bool ConstructContextualMenu(Int32 x, Int32 y) override;
 
+    // Shared flag that turns false when the control is destroyed; a part
+    // of the control that raises an event through it keeps a copy and stops
+    // when it has turned false.
+    std::shared_ptr<bool> AliveToken() const { return Alive; }
+    bool IsClosed() const { return Closed; }
+
     // The command that reads the desktop's scroll-bar preference; a
     // preference of "Always" keeps the scroll bars shown.
     static bool ScrollbarsAlwaysShown();
@@ -236,6 +243,14 @@ protected:
     bool mSimulateAlpha = false;
 
     // ---- Motion ----
+    KineticMotion MotionX;         // the horizontal axis's motion (its remainder of time), see kineticmotion.h
+    KineticMotion MotionY;         // the vertical axis's
+    double LastMotionMs = 0;       // host::MonotonicMs() of the last motion step, ms, default 0
+    bool MotionClockSet = false;   // LastMotionMs belongs to the current run of the motion timer, default false
+    // Runs one axis: whole steps for `elapsedMs` (or exactly one when
+    // `once`), then reports an excursion and assigns the bounds. Returns the
+    // new mover state.
+    Int32 runAxis(bool vertical, bool once, double elapsedMs, bool* moving = nullptr);
     void DoMoveBounds(host::Timer* sender);
     Int32 timerrrunX();
     Int32 timerrrunY();
@@ -286,14 +301,27 @@ protected:
     void WhitenMask(host::Picture& p);
     void BlackenMask(host::Picture& p);
 
-    // Raises an event when the host attached a handler; false otherwise.
+    // ---- Lifetime ----
+    // A host may close or destroy the control from any of its events. Close
+    // keeps what it drops in Retired until the control is destroyed, so a
+    // timer or scroller still running up the call stack stays valid; code
+    // that goes on after raising an event first checks Gone() on a copy of
+    // Alive taken before.
+    bool Closed = false;                                          // Close() has run; no event is raised any more
+    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);   // false once the control is destroyed
+    std::vector<std::shared_ptr<void>> Retired;                   // timers and scrollers dropped by Close
+    // Whether the control was closed or destroyed since `alive` was copied.
+    static bool Gone(const std::shared_ptr<bool>& alive, const Driftpane* self) { return !*alive || self->Closed; }
+
+    // Raises an event when the host attached a handler and the control is
+    // not closed; false otherwise.
     template <class F, class... A>
-    static auto raise(const F& f, A&&... args) {
+    auto raise(const F& f, A&&... args) const {
         using R = decltype(f(std::forward<A>(args)...));
         if constexpr (std::is_void_v<R>) {
-            if (f) f(std::forward<A>(args)...);
+            if (f && !Closed) f(std::forward<A>(args)...);
         } else {
-            return f ? f(std::forward<A>(args)...) : R{};
+            return f && !Closed ? f(std::forward<A>(args)...) : R{};
         }
     }
 };

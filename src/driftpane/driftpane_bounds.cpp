@@ -18,6 +18,9 @@ using Vantry::DoubleRect;
 
 void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
     DoubleRect& r = host::Deref(b, "scroll bounds");
+    // A position that is not finite would stick to every later bounds.
+    if (!std::isfinite(r.left())) r.setLeft(0);
+    if (!std::isfinite(r.top())) r.setTop(0);
 
     // A new content size starts a new scroll-past excursion.
     if (mbounds) {
