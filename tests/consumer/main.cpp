@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <driftpane/driftpane.h>
+#include <driftpane/qt/driftpaneobject.h>
 #include <driftpane/version.h>
 
 int main(int argc, char** argv) {
@@ -29,13 +30,19 @@ int main(int argc, char** argv) {
         return true;
     };
 
+    // The Qt face: signals and properties beside the events.
+    auto* face = driftpane::DriftpaneObject::of(*pane);
+    int scrolled = 0;
+    QObject::connect(face, &driftpane::DriftpaneObject::scrolled, [&] { ++scrolled; });
+    face->setProperty("scrollBarColor", QColor(40, 40, 40));
+
     window.resize(640, 480);
     window.show();
     QTimer::singleShot(0, [&] {
         pane->scrollTo(1000, 500);                                  // content point at the top-left
         pane->ensureVisible(Vantry::DoubleRect(1200, 700, 80, 80), 10, 10);  // already visible
         const Vantry::DoubleRectPtr& b = pane->scrollBounds();
-        const bool ok = b->left() == -1000 && b->top() == -500 && pane->Height() > 400;
+        const bool ok = b->left() == -1000 && b->top() == -500 && pane->Height() > 400 && scrolled > 0;
         std::printf("Driftpane %s, %d x %d, scrolled to %g, %g: %s\n", driftpane::version(), pane->Width(),
                     pane->Height(), -b->left(), -b->top(), ok ? "ok" : "wrong");
         app.quit();
