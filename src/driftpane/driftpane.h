@@ -182,6 +182,26 @@ public:
     // preference of "Always" keeps the scroll bars shown.
     static bool ScrollbarsAlwaysShown();
 
+    // ---- Qt's ownership, layout and scrolling from code (driftpane_scrollto.cpp) ----
+
+    // A control whose widget is a child of `parent`, which owns the control.
+    explicit Driftpane(QWidget* parent);
+    // Runs the layout check at every size change, so that the scroll range
+    // and Resized follow the size at once.
+    void SizeChanged() override;
+    // Shows content point (x, y), in content coordinates, at the top-left
+    // corner of the view, as far as the scroll range allows; stops any
+    // motion. The scroll bars follow. Needs a content size.
+    void scrollTo(double x, double y);
+    // Scrolls as little as possible to show `area` (content coordinates)
+    // with `marginX`, `marginY` view pixels around it (default 0); an area
+    // larger than the view shows its top-left part. Needs a content size.
+    void ensureVisible(const Vantry::DoubleRect& area, double marginX = 0, double marginY = 0);
+    // Glides to the position of scrollTo(x, y) with the control's inertial
+    // motion, slowing down by Friction and stopping there; jumps when
+    // Friction leaves no glide (0 or 100 and above). Needs a content size.
+    void glideTo(double x, double y);
+
 protected:
     // ---- Scroll bounds and motion ----
     DoubleRectPtr mbounds;
@@ -211,6 +231,9 @@ protected:
     bool ScrollOnEdgeDrag = true;
     std::unique_ptr<host::Timer> DragScrollTimer;
     bool HideScrollers = false;
+
+    // Puts the scroll bars' thumbs where the scroll bounds are.
+    void SyncScrollers();
 
     // ---- Rendering ----
     std::unique_ptr<host::Timer> RefreshTimer;

@@ -60,6 +60,7 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
         }
     }
 
+    SyncScrollers();
     raise(events.Scrolled);
 }
 
@@ -121,6 +122,10 @@ void Driftpane::AdjustBounds() {
         XOffset = -r->left();
         YOffset = -r->top();
         setScrollBounds(r);
+    } else {
+        // The same bounds in a new size: the scroll ranges change all the same.
+        MaxXOffset = host::Int32(std::max(0.0, r->width() - width));
+        MaxYOffset = host::Int32(std::max(0.0, r->height() - height));
     }
 
     MouseInScrollerH = false;
