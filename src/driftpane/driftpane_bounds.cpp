@@ -58,6 +58,7 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
     }
 
     raise(events.Scrolled);
+    NotifyAccessibility(host::AccessibleChange::Scrolled);
 }
 
 void Driftpane::setScrollingLayerSize(const host::SizePtr& s) {

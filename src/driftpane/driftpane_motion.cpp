@@ -149,7 +149,7 @@ void Driftpane::DoMoveBounds(host::Timer* sender) {
 Driftpane::Int32 Driftpane::timerrrunX() {
     const double contentWidth = host::Deref(mbounds, "scroll bounds").width();
     step(Axis{XOffset, XVelocity, MoverStateX, NotifiedScrollPastX, MaxXOffset, double(Width()), contentWidth, false},
-         Friction, ScrollPast, [this](bool atStart) { raise(events.ScrollPastX, atStart); });
+         MotionFriction(), MotionScrollPast(), [this](bool atStart) { raise(events.ScrollPastX, atStart); });
 
     if (mbounds) {
         DoubleRectPtr r = mbounds->Clone();
@@ -167,7 +167,7 @@ Driftpane::Int32 Driftpane::timerrrunX() {
 Driftpane::Int32 Driftpane::timerrrunY() {
     const double contentHeight = host::Deref(mbounds, "scroll bounds").height();
     step(Axis{YOffset, YVelocity, MoverStateY, NotifiedScrollPastY, MaxYOffset, double(Height()), contentHeight, true},
-         Friction, ScrollPast, [this](bool atStart) { raise(events.ScrollPastY, atStart); });
+         MotionFriction(), MotionScrollPast(), [this](bool atStart) { raise(events.ScrollPastY, atStart); });
 
     if (mbounds) {
         DoubleRectPtr r = mbounds->Clone();

@@ -67,6 +67,7 @@ void Driftpane::setZoom(double z) {
     }
     LastBounds = nullptr;
     raise(events.ZoomChanged);
+    NotifyAccessibility(host::AccessibleChange::Zoomed);
     PlatformInvalidate(0, 0, Width(), Height(), false);
 }
 

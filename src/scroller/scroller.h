@@ -42,6 +42,9 @@ public:
     Vantry::DoubleRectPtr Bounds;
     // Fade out when idle.
     bool Autohide = true;
+    // Fades in and out; when false it appears and disappears at once
+    // (reduced motion). Default true.
+    bool Fades = true;
 
     Int32 Value() const { return mValue; }
     void setValue(Int32 v);
