@@ -5,11 +5,13 @@
 #include <chrono>
 #include <string>
 
+#include "accessibility/driftpane_accessible.h"
 #include "host/errors.h"
 #include "host/services.h"
 #include "scroller/scroller.h"
 
 Driftpane::Driftpane() {
+    accessibility::InstallDriftpaneAccessible();
     MoverTimerX = std::make_unique<host::Timer>();
     MoverTimerX->setPeriod(10);
     MoverTimerX->setAction([this](host::Timer& t) { DoMoveBounds(&t); });
@@ -66,6 +68,7 @@ void Driftpane::Open() {
     HideScrollers = !ScrollbarsAlwaysShown();
     host::Deref(ScrollH, "horizontal scroller").Autohide = HideScrollers;
     host::Deref(ScrollV, "vertical scroller").Autohide = HideScrollers;
+    setReducedMotion(host::services().ReducedMotion());
     host::Deref(RefreshTimer, "refresh timer").setPeriod(5);
     raise(events.Open);
 }

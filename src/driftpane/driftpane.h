@@ -79,6 +79,9 @@ public:
         std::function<void(host::DragItem& obj, Int32 action)> DropObject;
         std::function<void(host::DragItem& obj, Int32 action)> DropObjectOverlayLayer;
         std::function<void(host::DragItem& obj, Int32 action)> DropObjectScrollingLayer;
+        // A key press while the control has the focus, before the control's
+        // own keys; true when the host used it.
+        std::function<bool(const host::KeyInput& key)> KeyDown;
     } events;
 
     // ---- Public properties -------------------------------------------------
@@ -101,6 +104,10 @@ public:
     bool NativeScaling = true;
     // Smooth pictures drawn at another size.
     bool Interpolation = true;
+    // Limits of the zoom that gestures, Ctrl+wheel and ZoomAt reach (factors;
+    // defaults 0.1 and 10). The Zoom setter itself is not limited by them.
+    double MinZoom = 0.1;
+    double MaxZoom = 10.0;
 
     const DoubleRectPtr& scrollBounds() const { return mbounds; }
     void setScrollBounds(const DoubleRectPtr& b);
@@ -134,7 +141,28 @@ public:
     bool SimulateAlpha() const { return mSimulateAlpha; }
     void setSimulateAlpha(bool v);
 
+    // Reduced motion: no runs beyond the edges, no scroll-bar fades (shown
+    // while moving, hidden after), short quick glides. Default false; read
+    // from the desktop at open.
+    bool ReducedMotion() const { return mReducedMotion; }
+    void setReducedMotion(bool v);
+
+    // Scroll position per axis, view pixels from the content's start (0 to
+    // ScrollMaxX/Y), and the scroll range.
+    double ScrollX() const { return XOffset; }
+    double ScrollY() const { return YOffset; }
+    Int32 ScrollMaxX() const { return MaxXOffset; }
+    Int32 ScrollMaxY() const { return MaxYOffset; }
+
     // ---- Public operations ---------------------------------------------------
+
+    // Scrolls to a position (view pixels from the content's start, clamped
+    // to the range), at once or with the wheel's glide.
+    void ScrollTo(double x, double y, bool glide = false);
+    // Zooms by a factor about a view point: the content point under it stays
+    // there (as far as the content's edges allow). The result is limited to
+    // MinZoom..MaxZoom and raises ZoomChanged when the zoom changes.
+    void ZoomAt(double factor, double viewX, double viewY);
 
     // Records the whole control for repainting through the refresh timer.
     void Invalidate(bool eraseBackground = true) override;
@@ -171,6 +199,9 @@ public:
     void DoubleClick(Int32 x, Int32 y) override;
     bool ContextualMenuAction() override;
     bool ConstructContextualMenu(Int32 x, Int32 y) override;
+    bool KeyDown(const host::KeyInput& key) override;
+    bool Wheel(const host::WheelInput& w) override;
+    bool ZoomGesture(double factor, double x, double y) override;
 
     // Shared flag that turns false when the control is destroyed; a part
     // of the control that raises an event through it keeps a copy and stops
@@ -234,6 +265,30 @@ protected:
 
     // Puts the scroll bars' thumbs where the scroll bounds are.
     void SyncScrollers();
+    // ---- Keys, trackpad and zoom gestures ----
+    bool mReducedMotion = false;     // see ReducedMotion(); default false
+    bool FingersDown = false;        // a phased trackpad gesture is touching; default false
+    double FingerSpeedX = 0;         // fingers' speed, view pixels per motion tick; default 0
+    double FingerSpeedY = 0;         // fingers' speed, view pixels per motion tick; default 0
+    std::int64_t LastFingerMs = -1;  // time of the last finger movement, ms; default none (-1)
+    std::int64_t LastWheelMs = -1;   // time of the last phase-less pixel event, ms; default none (-1)
+    double LastWheelX = 0;           // its horizontal travel, view pixels; default 0
+    double LastWheelY = 0;           // its vertical travel, view pixels; default 0
+    bool InMomentumTail = false;     // phase-less decaying deltas are being dropped; default false
+    double GestureZoom = 0;          // unrounded zoom of the running zoom gesture; default none (0)
+    // Friction and edge behaviour that the motion uses (reduced motion
+    // shortens glides and turns runs beyond the edges off).
+    double MotionFriction() const;
+    bool MotionScrollPast() const { return ScrollPast && !mReducedMotion; }
+    // Moves the content to an offset at once, keeping the scrollers and the
+    // zoom point in step.
+    void MoveContentTo(double xOffset, double yOffset);
+    // Adds velocity to glide a distance further than the glide under way
+    // (view pixels; positive towards the right and bottom end).
+    void GlideBy(double dx, double dy);
+    bool TrackpadWheel(const host::WheelInput& w);
+    // Ctrl+wheel: zooms in fine steps about the pointer.
+    bool WheelZoom(const host::WheelInput& w);
 
     // ---- Rendering ----
     std::unique_ptr<host::Timer> RefreshTimer;

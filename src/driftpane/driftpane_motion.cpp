@@ -88,7 +88,7 @@ Driftpane::Int32 Driftpane::runAxis(bool vertical, bool once, double elapsedMs, 
     KineticMotion::Range range;
     range.maxOffset = vertical ? MaxYOffset : MaxXOffset;
     range.hasEdges = (vertical ? Height() : Width()) + kContentMargin < (vertical ? bounds.height() : bounds.width());
-    range.scrollPast = ScrollPast;
+    range.scrollPast = MotionScrollPast();
     range.strictFarSnap = vertical;
 
     // The control's fields are the axis's state: other parts of the control
@@ -97,7 +97,7 @@ Driftpane::Int32 Driftpane::runAxis(bool vertical, bool once, double elapsedMs, 
     m.velocity = velocity;
     m.phase = KineticMotion::Phase(std::clamp<Int32>(state, 0, 2));
     m.notified = notified;
-    const KineticMotion::Result r = once ? m.StepOnce(Friction, range) : m.Advance(elapsedMs, Friction, range);
+    const KineticMotion::Result r = once ? m.StepOnce(MotionFriction(), range) : m.Advance(elapsedMs, MotionFriction(), range);
     offset = r.offset;
     velocity = r.velocity;
     state = Int32(r.phase);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace driftpane {
 namespace {
 
 // Velocity factor per step is 1 - friction / kFrictionDivisor.
@@ -149,3 +150,5 @@ KineticMotion::Result KineticMotion::Advance(double elapsedMs, double friction, 
     if (phase == Phase::Rest && (r.steps > 0 || !Active())) pendingMs = 0;
     return result(r);
 }
+
+}  // namespace driftpane

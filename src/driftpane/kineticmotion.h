@@ -32,7 +32,11 @@
 // is not finite is taken as the nearest end of the range.
 #include <cstdint>
 
-class KineticMotion {
+#include "driftpane/driftpane_export.h"
+
+namespace driftpane {
+
+class DRIFTPANE_EXPORT KineticMotion {
 public:
     // What the axis is doing. The numbers are those the control's
     // MoverStateX / MoverStateY fields hold.
@@ -83,3 +87,5 @@ private:
     void sanitize(const Range& range);
     Result result(const Result& r) const;
 };
+
+}  // namespace driftpane

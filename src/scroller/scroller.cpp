@@ -343,14 +343,14 @@ void Scroller::AnimateVisible(host::Timer* sender) {
             setOpacity(kFullOpacity);
             return;
         }
-        setOpacity(Opacity() + kFadeStep);
+        setOpacity(Fades ? Opacity() + kFadeStep : kFullOpacity);
     } else {
         if (Opacity() <= 0) {
             stop();
             setOpacity(0);
             return;
         }
-        setOpacity(Opacity() - kFadeStep);
+        setOpacity(Fades ? Opacity() - kFadeStep : 0);
     }
     if (events.Refresh) events.Refresh(*this, DoubleRect::New(mLeft, mTop, mWidth + 1.0, mHeight + 1.0));
 }

@@ -54,6 +54,9 @@ public:
     // Thickest bar, in pixels: no control is wider or taller than the
     // framework's largest widget.
     static constexpr Int32 kLargestSize = 16777215;
+    // Fades in and out; when false it appears and disappears at once
+    // (reduced motion). Default true.
+    bool Fades = true;
 
     Int32 Value() const { return mValue; }
     void setValue(Int32 v);

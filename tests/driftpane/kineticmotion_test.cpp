@@ -11,6 +11,7 @@
 
 namespace {
 
+using driftpane::KineticMotion;
 using Phase = KineticMotion::Phase;
 
 // Range 0 to 1000 with edges, as for content much larger than the control.
