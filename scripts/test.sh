@@ -9,4 +9,6 @@ build="${1:-$root/build}"
 cmake -S "$root" -B "$build" -DDRIFTPANE_SANITIZE="${DRIFTPANE_SANITIZE:-}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
+# System libraries that the demo loads on a real display keep some memory to the end.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
