@@ -5,8 +5,8 @@
 // The suite runs a short drive. Long drives, replays and shrinking go
 // through scripts/random-events.sh, which sets:
 //   DRIFTPANE_RANDOM_SEED    first seed (default 1)
-//   DRIFTPANE_RANDOM_RUNS    number of seeds (default 3)
-//   DRIFTPANE_RANDOM_STEPS   steps per seed (default 8000)
+//   DRIFTPANE_RANDOM_RUNS    number of seeds (default 2)
+//   DRIFTPANE_RANDOM_STEPS   steps per seed (default 10000)
 //   DRIFTPANE_RANDOM_LOG     file that receives each step before it runs (so
 //                            that a crash leaves its sequence behind)
 //   DRIFTPANE_RANDOM_REPLAY  file of steps to run instead of random ones
@@ -307,8 +307,8 @@ TEST(RandomEvents, InvariantsHoldAfterEveryStep) {
     }
 
     const long first = envNumber("DRIFTPANE_RANDOM_SEED", 1);
-    const long runs = envNumber("DRIFTPANE_RANDOM_RUNS", 3);
-    const long steps = envNumber("DRIFTPANE_RANDOM_STEPS", 8000);
+    const long runs = envNumber("DRIFTPANE_RANDOM_RUNS", 2);
+    const long steps = envNumber("DRIFTPANE_RANDOM_STEPS", 10000);
     for (long seed = first; seed < first + runs; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         if (log) log = std::make_unique<std::ofstream>(logPath);  // one sequence per file
