@@ -88,7 +88,8 @@ public:
 
     // Motion may carry the content beyond its edges, from where it springs back.
     bool ScrollPast = true;
-    // Velocity lost per motion tick, in percent.
+    // Velocity lost per 10 ms of motion, in percent, default 20 (used within
+    // 0..199; a value that is not finite stops the glide).
     double Friction = 20.0;
     // Wheel deltas add up to the velocity.
     bool CumulativeScrolling = true;

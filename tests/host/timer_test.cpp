@@ -2,6 +2,9 @@
 // that throw.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -125,4 +128,50 @@ TEST(Timer, DestroyedTimerLeavesTheClock) {
     }
     EXPECT_EQ(VirtualClock::Running(), before);
     VirtualClock::Advance(50);  // nothing dangling fires
+}
+
+// An action may destroy its own timer, on the virtual clock and on a real Qt
+// timer; nothing of the destroyed timer is touched afterwards (the
+// sanitizer build checks that).
+TEST(Timer, ActionMayDestroyItsOwnTimer) {
+    for (bool qt : {false, true}) {
+        SCOPED_TRACE(qt ? "Qt timer" : "virtual clock");
+        VirtualClock::Enable(!qt);
+        auto t = std::make_unique<Timer>();
+        VirtualClock::Enable(true);
+        int fired = 0;
+        t->setPeriod(1);
+        t->setAction([&](Timer&) {
+            ++fired;
+            t.reset();
+        });
+        t->setMode(Timer::Mode::Multiple);
+        if (qt) {
+            QElapsedTimer clock;
+            clock.start();
+            while (t && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            VirtualClock::Advance(10);
+        }
+        EXPECT_EQ(t, nullptr);
+        EXPECT_EQ(fired, 1);
+        EXPECT_EQ(VirtualClock::Running(), 0);
+    }
+}
+
+// A timer's clock is the virtual one for a timer made on it, the steady
+// clock otherwise.
+TEST(Timer, NowFollowsTheClockTheTimerCountsIn) {
+    Timer onVirtual;
+    const double before = onVirtual.Now();
+    VirtualClock::Advance(25);
+    EXPECT_EQ(onVirtual.Now() - before, 25);
+    EXPECT_EQ(host::MonotonicMs(), double(VirtualClock::Now()));
+    VirtualClock::Enable(false);
+    Timer onQt;
+    VirtualClock::Enable(true);
+    const double a = onQt.Now();
+    EXPECT_GE(onQt.Now(), a);
+    EXPECT_GT(a, 0);
 }

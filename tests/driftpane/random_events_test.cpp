@@ -1,0 +1,320 @@
+// A seeded random-event driver: wheel, pointer presses, drags and releases,
+// resizes, zoom, render modes, content sizes, pictures, drops, settings and
+// timer ticks, with the control's invariants checked after every step.
+//
+// The suite runs a short drive. Long drives, replays and shrinking go
+// through scripts/random-events.sh, which sets:
+//   DRIFTPANE_RANDOM_SEED    first seed (default 1)
+//   DRIFTPANE_RANDOM_RUNS    number of seeds (default 2)
+//   DRIFTPANE_RANDOM_STEPS   steps per seed (default 10000)
+//   DRIFTPANE_RANDOM_LOG     file that receives each step before it runs (so
+//                            that a crash leaves its sequence behind)
+//   DRIFTPANE_RANDOM_REPLAY  file of steps to run instead of random ones
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/errors.h"
+#include "host/int32.h"
+#include "host/picture.h"
+#include "host/timer.h"
+#include "support/driftpane_probe.h"
+#include "support/fake_services.h"
+
+namespace {
+
+using testsupport::DriftpaneProbe;
+
+// One step: an operation and up to four numbers.
+struct Step {
+    std::string op;
+    double a = 0, b = 0, c = 0, d = 0;
+};
+
+std::string format(const Step& s) {
+    std::ostringstream o;
+    o.precision(17);
+    o << s.op << ' ' << s.a << ' ' << s.b << ' ' << s.c << ' ' << s.d;
+    return o.str();
+}
+
+bool parse(const std::string& line, Step& s) {
+    std::istringstream i(line);
+    std::string a, b, c, d;
+    if (!(i >> s.op >> a >> b >> c >> d)) return false;
+    s.a = std::strtod(a.c_str(), nullptr);
+    s.b = std::strtod(b.c_str(), nullptr);
+    s.c = std::strtod(c.c_str(), nullptr);
+    s.d = std::strtod(d.c_str(), nullptr);
+    return true;
+}
+
+long envNumber(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+// Random steps, weighted towards the common ones.
+class Generator {
+public:
+    explicit Generator(std::uint64_t seed) : rng_(seed) {}
+
+    Step next() {
+        static const char* const ops[] = {
+            "wheel", "wheel", "wheel", "wheel", "tick", "tick", "tick", "tick", "tick", "move", "move", "press",
+            "drag",  "drag",  "release", "resize", "zoom", "mode", "content", "picture", "overlay", "drop",
+            "friction", "bar", "settings", "paint", "refresh", "rest", "end"};
+        const int n = int(sizeof(ops) / sizeof(ops[0]));
+        Step s;
+        s.op = ops[pick(0, n - 1)];
+        if (s.op == "end" && pick(0, 20) != 0) s.op = "tick";  // ending the control stays rare
+        s.a = pick(-200, 900);
+        s.b = pick(-200, 700);
+        s.c = oneOf({-1200, -120, -30, -3, -1, 0, 0, 1, 2, 3, 30, 120, 1200, 2147483647, -2147483647});
+        s.d = oneOf({-1200, -30, -3, -1, 0, 0, 1, 3, 30, 1200, 2147483647});
+        if (s.op == "tick") s.a = pick(1, 40);
+        if (s.op == "resize") s.a = pick(1, 640), s.b = pick(1, 480);
+        if (s.op == "zoom") s.a = oneOf({0.25, 0.5, 0.75, 1, 1, 1.5, 2, 3.7, 0, -1, 1e9, nan()});
+        if (s.op == "mode") s.a = pick(0, 2);
+        if (s.op == "content") s.a = pick(0, 1600), s.b = pick(0, 1600);
+        if (s.op == "picture") s.a = pick(0, 900), s.b = pick(0, 900), s.c = pick(0, 3);
+        if (s.op == "friction") s.a = oneOf({20, 20, 0, 1, 50, 100, 150, 199, 250, -30, 1e300, nan(), inf(), -inf()});
+        if (s.op == "bar") s.a = oneOf({10, 8, 0, 1, 40, 1000, -5, 2147483647, -2147483647});
+        if (s.op == "settings") s.a = pick(0, 63);
+        if (s.op == "end") s.a = pick(0, 3), s.b = pick(0, 1);
+        return s;
+    }
+
+private:
+    std::mt19937_64 rng_;
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    double oneOf(std::initializer_list<double> v) { return *(v.begin() + pick(0, int(v.size()) - 1)); }
+    static double nan() { return std::numeric_limits<double>::quiet_NaN(); }
+    static double inf() { return std::numeric_limits<double>::infinity(); }
+};
+
+// The control under test and its host, which may end it from an event.
+class Drive {
+public:
+    explicit Drive(testsupport::ScopedFakeServices& services) : services_(services) { create(); }
+
+    // Runs one step; returns a description of a broken invariant, or "".
+    std::string run(const Step& s) {
+        try {
+            apply(s);
+        } catch (const std::exception& e) {
+            return std::string("exception: ") + e.what();
+        }
+        return check(s.op == "rest");
+    }
+
+private:
+    testsupport::ScopedFakeServices& services_;
+    std::unique_ptr<DriftpaneProbe> pane_;
+    bool pressed_ = false;
+    int endOn_ = -1;       // which event ends the control: 0 Scrolled, 1 ScrollPast, 2 MouseUp, 3 Paint
+    bool destroy_ = false;  // the host destroys the control instead of closing it
+    bool ticking_ = false;  // the step lets timers fire (nothing else of the control is on the stack)
+
+    void create() {
+        pane_ = std::make_unique<DriftpaneProbe>();
+        pane_->setSize(400, 300);
+        pane_->OpenControl();
+        pane_->setScrollingLayerSize(std::make_shared<host::Size>(1200, 900));
+        endOn_ = -1;
+        pressed_ = false;
+        services_->buttonDown = false;
+        DriftpaneProbe* p = pane_.get();
+        auto& e = p->events;
+        e.Scrolled = [this] { maybeEnd(0); };
+        e.ScrollPastX = e.ScrollPastY = [this](bool) { maybeEnd(1); };
+        e.MouseUpScrollingLayer = [this](double, double) { maybeEnd(2); };
+        e.MouseDownScrollingLayer = [](double, double) { return true; };
+        e.PaintScrollingLayer = [this](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr&, double,
+                                       double, double) {
+            g.setForeColor(host::Color(10, 200, 30));
+            g.FillRect(0, 0, 50, 50);
+            maybeEnd(3);
+            return true;
+        };
+        e.PaintDragLayer = [](host::Graphics&, host::Graphics*, const Vantry::DoubleRectPtr&, double, double,
+                              double) { return false; };
+        e.DragOverScrollingLayer = [](double, double, host::DragItem&, Driftpane::Int32) { return true; };
+    }
+
+    // The host ends the control from its event: closing it, or destroying
+    // it. Destroying is exercised from the events that timers raise, except
+    // paint events (whose routine goes on drawing); the input callbacks'
+    // own routines do not expect it.
+    void maybeEnd(int event) {
+        if (event != endOn_) return;
+        endOn_ = -1;
+        if (destroy_ && ticking_ && event != 3)
+            pane_.reset();
+        else
+            pane_->CloseControl();
+    }
+
+    void apply(const Step& s) {
+        if (!pane_ || pane_->IsClosed()) create();
+        DriftpaneProbe& p = *pane_;
+        const auto i = [](double v) { return host::Int32(v); };
+        if (s.op == "wheel") {
+            p.MouseWheel(i(s.a), i(s.b), i(s.d), i(s.c));
+        } else if (s.op == "tick") {
+            ticking_ = true;
+            host::VirtualClock::Advance(std::int64_t(s.a));
+            ticking_ = false;
+        } else if (s.op == "move") {
+            services_->pointer = host::Point(i(s.a), i(s.b));
+            if (!pressed_) p.MouseMove(i(s.a), i(s.b));
+        } else if (s.op == "press") {
+            services_->pointer = host::Point(i(s.a), i(s.b));
+            p.MouseMove(i(s.a), i(s.b));
+            pressed_ = p.MouseDown(i(s.a), i(s.b));
+            services_->buttonDown = true;
+        } else if (s.op == "drag") {
+            services_->pointer = host::Point(i(s.a), i(s.b));
+            if (pressed_) p.MouseDrag(i(s.a), i(s.b));
+        } else if (s.op == "release") {
+            services_->pointer = host::Point(i(s.a), i(s.b));
+            services_->buttonDown = false;
+            // Outside the control the edge-scroll timer delivers it.
+            if (pressed_ && s.a >= 0 && s.b >= 0 && s.a <= p.Width() && s.b <= p.Height())
+                p.MouseUp(i(s.a), i(s.b));
+            pressed_ = false;
+        } else if (s.op == "resize") {
+            p.setSize(i(s.a), i(s.b));
+            p.AdjustBounds();
+        } else if (s.op == "zoom") {
+            p.setZoom(s.a);
+        } else if (s.op == "mode") {
+            p.setRenderMode(Driftpane::Mode(i(s.a)));
+        } else if (s.op == "content") {
+            p.setScrollingLayerSize(std::make_shared<host::Size>(i(s.a), i(s.b)));
+        } else if (s.op == "picture") {
+            p.setScrollingImage(i(s.c) == 0 ? nullptr : host::Picture::NewAlpha(std::abs(i(s.a)) + 1, std::abs(i(s.b)) + 1));
+        } else if (s.op == "overlay") {
+            p.setOverlayImage(i(s.c) % 2 ? host::Picture::NewAlpha(std::abs(i(s.a)) % 300 + 1, std::abs(i(s.b)) % 300 + 1) : nullptr);
+            p.BackdropImage = i(s.d) % 2 ? host::Picture::New32(64, 64) : nullptr;
+        } else if (s.op == "drop") {
+            host::DragItem item(i(s.c) % 2 ? host::Picture::NewAlpha(20, 20) : nullptr);
+            if (p.DragOver(i(s.a), i(s.b), item, 1)) p.DropObject(item, 1);
+        } else if (s.op == "friction") {
+            p.Friction = s.a;
+        } else if (s.op == "bar") {
+            p.setScrollBarSize(i(s.a));
+        } else if (s.op == "settings") {
+            const int bits = i(s.a);
+            p.ScrollPast = bits & 1;
+            p.CumulativeScrolling = bits & 2;
+            p.UseAlpha = bits & 4;
+            p.NativeScaling = bits & 8;
+            p.setSimulateAlpha(bits & 16);
+            p.setScrollBarsHaveBorder(bits & 32);
+        } else if (s.op == "paint") {
+            auto target = host::Picture::New32(std::max(1, p.Width()), std::max(1, p.Height()));
+            p.RenderInto(*target);
+        } else if (s.op == "refresh") {
+            p.RefreshRectScrollingLayer(i(s.a), i(s.b), i(s.c) % 500, i(s.d) % 500);
+            p.RefreshRectStaticLayer(i(s.b), i(s.a), 40, 40);
+        } else if (s.op == "rest") {
+            // The user lets go, inside the control, and waits.
+            services_->buttonDown = false;
+            services_->pointer = host::Point(p.Width() / 2, p.Height() / 2);
+            pressed_ = false;
+            p.Friction = 20;
+            ticking_ = true;
+            host::VirtualClock::Advance(15000);
+            ticking_ = false;
+        } else if (s.op == "end") {
+            endOn_ = i(s.a);
+            destroy_ = i(s.b) % 2 != 0;
+        }
+    }
+
+    std::string check(bool atRest) {
+        if (!pane_ || pane_->IsClosed()) return "";
+        DriftpaneProbe& p = *pane_;
+        std::ostringstream out;
+        const auto& b = p.scrollBounds();
+        if (b && !(std::isfinite(b->left()) && std::isfinite(b->top()) && std::isfinite(b->width()) &&
+                   std::isfinite(b->height())))
+            out << "bounds not finite; ";
+        if (!std::isfinite(p.XOffset) || !std::isfinite(p.YOffset)) out << "offsets not finite; ";
+        if (!std::isfinite(p.XVelocity) || !std::isfinite(p.YVelocity)) out << "velocities not finite; ";
+        std::int64_t bytes = 0;
+        for (const host::PicturePtr* pic : {&p.RenderImage, &p.RenderDrag, &p.BufferImage, &p.RenderImageScaled,
+                                            &p.renderDragScaled, &p.ZoomBuffer})
+            if (*pic) bytes += std::int64_t((*pic)->Width()) * (*pic)->Height() * 8;  // picture and mask
+        if (bytes > (std::int64_t(512) << 20)) out << "layer buffers take " << bytes << " bytes; ";
+        for (const auto& s : {p.ScrollH, p.ScrollV})
+            if (s && s->RenderingBytes > Scroller::kImageBudget) out << "scroller pictures over budget; ";
+        if (atRest) {
+            if (p.MoverTimerX->mode() != host::Timer::Mode::Off) out << "motion timer runs at rest; ";
+            if (p.DragScrollTimer->mode() != host::Timer::Mode::Off) out << "edge-scroll timer runs at rest; ";
+            if (p.RefreshTimer->mode() != host::Timer::Mode::Off) out << "refresh timer runs at rest; ";
+            if (host::VirtualClock::Running() != 0) out << host::VirtualClock::Running() << " timers run at rest; ";
+        }
+        return out.str();
+    }
+};
+
+// Runs `steps` (or a random sequence); returns "" or what broke, with the
+// step number.
+std::string drive(std::uint64_t seed, long count, const std::vector<Step>* replay, std::ofstream* log) {
+    testsupport::ScopedFakeServices services;
+    Drive d(services);
+    Generator gen(seed);
+    const long n = replay ? long(replay->size()) : count;
+    for (long k = 0; k < n; ++k) {
+        const Step s = replay ? (*replay)[k] : gen.next();
+        if (log) *log << format(s) << std::endl;
+        const std::string broken = d.run(s);
+        if (!broken.empty()) return "step " + std::to_string(k) + " (" + format(s) + "): " + broken;
+    }
+    // Finally everything comes to rest.
+    const std::string broken = d.run(Step{"rest"});
+    return broken.empty() ? "" : "final rest: " + broken;
+}
+
+TEST(RandomEvents, InvariantsHoldAfterEveryStep) {
+    const char* replayPath = std::getenv("DRIFTPANE_RANDOM_REPLAY");
+    const char* logPath = std::getenv("DRIFTPANE_RANDOM_LOG");
+    std::unique_ptr<std::ofstream> log;
+    if (logPath && *logPath) log = std::make_unique<std::ofstream>(logPath);
+
+    if (replayPath && *replayPath) {
+        std::ifstream in(replayPath);
+        std::vector<Step> steps;
+        std::string line;
+        Step s;
+        while (std::getline(in, line))
+            if (parse(line, s)) steps.push_back(s);
+        const std::string broken = drive(0, 0, &steps, log.get());
+        EXPECT_EQ(broken, "") << "replay of " << replayPath;
+        return;
+    }
+
+    const long first = envNumber("DRIFTPANE_RANDOM_SEED", 1);
+    const long runs = envNumber("DRIFTPANE_RANDOM_RUNS", 2);
+    const long steps = envNumber("DRIFTPANE_RANDOM_STEPS", 10000);
+    for (long seed = first; seed < first + runs; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        if (log) log = std::make_unique<std::ofstream>(logPath);  // one sequence per file
+        const std::string broken = drive(std::uint64_t(seed), steps, nullptr, log.get());
+        ASSERT_EQ(broken, "") << "seed " << seed;
+    }
+}
+
+}  // namespace
