@@ -1,6 +1,7 @@
 #pragma once
 #include "driftpane/driftpane_export.h"
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -172,8 +173,13 @@ public:
     bool ConstructContextualMenu(Int32 x, Int32 y) override;
 
     // The command that reads the desktop's scroll-bar preference; a
-    // preference of "Always" keeps the scroll bars shown.
+    // preference of "Always" keeps the scroll bars shown. When it answers
+    // nothing, the desktop's overlay-scrolling settings decide.
     static bool ScrollbarsAlwaysShown();
+    // Time limit of each preference command (run away from the UI thread).
+    static constexpr std::chrono::milliseconds kPreferenceTimeout{1000};
+    // Reads the preference again when the desktop's theme or style changes.
+    void AppearanceChanged() override;
 
     // ---- Qt's ownership, layout and scrolling from code (driftpane_scrollto.cpp) ----
 
@@ -227,6 +233,12 @@ protected:
 
     // Puts the scroll bars' thumbs where the scroll bounds are.
     void SyncScrollers();
+    // Reads the scroll-bar preference away from the UI thread and applies
+    // the answer when it comes (driftpane_preference.cpp); until then the
+    // scrollers fade. Only the latest read applies.
+    void ReadScrollbarPreference();
+    void ApplyScrollbarPreference(bool alwaysShown);
+    Int32 PreferenceReads = 0;  // count of reads started, 0 at creation
 
     // ---- Rendering ----
     std::unique_ptr<host::Timer> RefreshTimer;
