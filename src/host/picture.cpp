@@ -19,7 +19,7 @@ namespace {
 
 std::atomic<std::int64_t> gMaxBytes{Picture::kDefaultMaxBytes};
 
-// Decoding never allocates more than this, whatever a file claims.
+// Decoding never makes a picture larger than this, whatever a file claims.
 constexpr int kReaderAllocationLimitMB = 256;
 
 constexpr QRgb kWhite = 0xffffffffu;
@@ -53,8 +53,10 @@ PicturePtr fail(std::string* error, const std::string& message) {
 }
 
 // Decodes through a reader set up by the caller; every failure is a message.
+// The size in the picture's header is checked against our own limit before
+// anything is decoded; QImageReader's allocation limit is the application's
+// (Qt 6.4 has no per-reader one) and is left as the application set it.
 PicturePtr readPicture(QImageReader& reader, const std::string& what, std::string* error) {
-    QImageReader::setAllocationLimit(kReaderAllocationLimitMB);
     if (!reader.canRead()) {
         return fail(error, what + " is not a readable picture" +
                                (reader.errorString().isEmpty() ? std::string()
@@ -69,6 +71,10 @@ PicturePtr readPicture(QImageReader& reader, const std::string& what, std::strin
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         return fail(error, "cannot read " + what + ": " + reader.errorString().toStdString());
+    }
+    if (std::int64_t(image.width()) * image.height() * 4 > limit) {  // a header that gave no size
+        return fail(error, what + " is too large: " + std::to_string(image.width()) + " x " +
+                               std::to_string(image.height()) + " pixels");
     }
     try {
         PicturePtr p = qt::pictureFromImage(image);
