@@ -252,7 +252,14 @@ QImage& image(Picture& p) { return p.impl().image; }
 
 PicturePtr pictureFromImage(const QImage& img) {
     if (img.isNull()) return nullptr;
-    auto p = std::make_shared<Picture>(img.width(), img.height());
+    const std::int64_t bytes = std::int64_t(img.width()) * img.height() * 4;
+    if (bytes > Picture::MaxBytes())
+        throw PictureError("cannot take a picture of " + std::to_string(img.width()) + " x " +
+                           std::to_string(img.height()) + " pixels: it needs " + std::to_string(bytes) +
+                           " bytes, more than the limit of " + std::to_string(Picture::MaxBytes()));
+    // The image's pixels become the picture's: no blank picture first, and
+    // an image already in the picture format is shared until either changes.
+    auto p = std::make_shared<Picture>(1, 1);
     QImage converted = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (converted.isNull()) throw PictureError("cannot convert a picture: out of memory");
     converted.setDevicePixelRatio(1);
