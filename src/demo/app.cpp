@@ -33,6 +33,9 @@ void App::Start() {
     window_ = std::make_unique<Window1>();
     window_->OpenControls();
     window_->show();
+    // Ask for the keyboard: without a window manager (or before it acts) the
+    // window is never activated, and then no shortcut such as Ctrl+Q works.
+    window_->activateWindow();
 }
 
 int App::Run() {

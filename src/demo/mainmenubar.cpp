@@ -26,7 +26,6 @@ QAction* addItem(QMenu* menu, const char* name, const QString& text) {
 QAction* addNamedSeparator(QMenu* menu, const char* name) {
     QAction* item = menu->addSeparator();
     item->setObjectName(QString::fromLatin1(name));
-    item->setText(QStringLiteral("-"));
     item->setEnabled(true);
     return item;
 }
@@ -65,6 +64,9 @@ void MainMenuBar::BuildFileMenu() {
     QAction* quit = addItem(fileMenu, "FileQuit", QStringLiteral("&Quit"));
     quit->setMenuRole(QAction::QuitRole);
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    // Whichever window has the keyboard (a dialog, or a window the desktop
+    // has not activated), Ctrl+Q quits.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(quit, &QAction::triggered, quit, [] {
         host::Guard("FileQuit", [] {
             QApplication::closeAllWindows();

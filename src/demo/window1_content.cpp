@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QString>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -237,6 +238,10 @@ void Window1::Driftpane1_Scrolled() {
 }
 
 void Window1::Driftpane1_ZoomChanged() {
+    // The zoom slider follows zooms made on the canvas (Ctrl+wheel, pinches).
+    // A zoom outside the slider's range leaves it where it is.
+    const long percent = std::lround(Driftpane1->Zoom() * 100);
+    if (Slider5 && percent >= Slider5->minimum() && percent <= Slider5->maximum()) Slider5->setValue(int(percent));
     TextBoxUpdate("Zoom Changed" + App::EOL() + "Zoom: " + num(Driftpane1->Zoom()));
 }
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <cmath>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -36,6 +37,14 @@ QLabel* makeLabel(QWidget* parent, QPoint origin, const char* name, QRect r, con
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setWordWrap(false);
     return label;
+}
+
+// Shows a number in a label, widening the label from its design width when
+// the text needs more room, so that no digit or sign is cut off.
+void showNumber(QLabel* label, const QString& text) {
+    label->setText(text);
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->margin() + 2;
+    if (needed > label->width()) label->resize(needed, label->height());
 }
 
 QCheckBox* makeCheckBox(QWidget* parent, QPoint origin, const char* name, QRect r, const char* caption, bool checked,
@@ -265,20 +274,20 @@ void Window1::attachPanelHandlers() {
 
 void Window1::Slider1_ValueChanged() {
     Driftpane1->Friction = double(Slider1->value());
-    Label5->setText(QString::number(Slider1->value()));
+    showNumber(Label5, QString::number(Slider1->value()));
 }
 
 void Window1::Slider2_ValueChanged() {
     Driftpane1->setScrollBarSize(Slider2->value());
-    Label4->setText(QString::number(Slider2->value()));
+    showNumber(Label4, QString::number(Slider2->value()));
 }
 
 void Window1::Slider4_ValueChanged() {
     Driftpane1->setScrollbarBorderSize(Slider4->value());
-    Label9->setText(QString::number(Slider4->value()));
+    showNumber(Label9, QString::number(Slider4->value()));
 }
 
-void Window1::Slider6_ValueChanged() { Label13->setText(QString::number(Slider6->value() * 10)); }
+void Window1::Slider6_ValueChanged() { showNumber(Label13, QString::number(Slider6->value() * 10)); }
 bool Window1::Slider6_MouseDown(int, int) { return true; }
 void Window1::Slider6_MouseDrag(int x, int) {
     Slider6->setValue(host::Int32(double(Slider6->maximum()) * x / (Slider6->width() - 10)));
@@ -290,7 +299,7 @@ void Window1::Slider6_MouseUp(int, int) {
     BuildScrollingLayer();
 }
 
-void Window1::Slider7_ValueChanged() { Label15->setText(QString::number(Slider7->value() * 10)); }
+void Window1::Slider7_ValueChanged() { showNumber(Label15, QString::number(Slider7->value() * 10)); }
 bool Window1::Slider7_MouseDown(int, int) { return true; }
 void Window1::Slider7_MouseDrag(int x, int) {
     Slider7->setValue(host::Int32(double(Slider7->maximum()) * x / (Slider7->width() - 10)));
@@ -334,7 +343,7 @@ void Window1::ImageWell1_Paint(host::Graphics& g) {
 
 // ---- General group -----------------------------------------------------------------
 
-void Window1::Slider3_ValueChanged() { Label7->setText(QString::number(Slider3->value() * 10)); }
+void Window1::Slider3_ValueChanged() { showNumber(Label7, QString::number(Slider3->value() * 10)); }
 bool Window1::Slider3_MouseDown(int, int) { return true; }
 void Window1::Slider3_MouseDrag(int x, int) {
     Slider3->setValue(host::Int32(double(Slider3->maximum()) * (x - 10) / (Slider3->width() - 20)));
@@ -342,9 +351,12 @@ void Window1::Slider3_MouseDrag(int x, int) {
 void Window1::Slider3_MouseUp(int, int) { BuildScrollingLayer(); }
 
 void Window1::Slider5_ValueChanged() {
-    Driftpane1->setZoom(Slider5->value() / 100.0);
-    Driftpane1->Invalidate(true);
-    Label11->setText(QString::number(Slider5->value()) + QStringLiteral("%"));
+    // The slider following a zoom made on the canvas leaves the zoom as it is.
+    if (std::lround(Driftpane1->Zoom() * 100) != Slider5->value()) {
+        Driftpane1->setZoom(Slider5->value() / 100.0);
+        Driftpane1->Invalidate(true);
+    }
+    showNumber(Label11, QString::number(Slider5->value()) + QStringLiteral("%"));
 }
 // The slider tracks the pointer itself; the zoom follows its value.
 bool Window1::Slider5_MouseDown(int, int) { return false; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driftpane/kineticmotion.h"
 #include "geometry/doublerect.h"
 #include "host/canvas.h"
 #include "host/color.h"
@@ -79,6 +80,9 @@ public:
         std::function<void(host::DragItem& obj, Int32 action)> DropObject;
         std::function<void(host::DragItem& obj, Int32 action)> DropObjectOverlayLayer;
         std::function<void(host::DragItem& obj, Int32 action)> DropObjectScrollingLayer;
+        // A key press while the control has the focus, before the control's
+        // own keys; true when the host used it.
+        std::function<bool(const host::KeyInput& key)> KeyDown;
     } events;
 
     // ---- Public properties -------------------------------------------------
@@ -101,6 +105,10 @@ public:
     bool NativeScaling = true;
     // Smooth pictures drawn at another size.
     bool Interpolation = true;
+    // Limits of the zoom that gestures, Ctrl+wheel and ZoomAt reach (factors;
+    // defaults 0.1 and 10). The Zoom setter itself is not limited by them.
+    double MinZoom = 0.1;
+    double MaxZoom = 10.0;
 
     const DoubleRectPtr& scrollBounds() const { return mbounds; }
     void setScrollBounds(const DoubleRectPtr& b);
@@ -134,7 +142,28 @@ public:
     bool SimulateAlpha() const { return mSimulateAlpha; }
     void setSimulateAlpha(bool v);
 
+    // Reduced motion: no runs beyond the edges, no scroll-bar fades (shown
+    // while moving, hidden after), short quick glides. Default false; read
+    // from the desktop at open.
+    bool ReducedMotion() const { return mReducedMotion; }
+    void setReducedMotion(bool v);
+
+    // Scroll position per axis, view pixels from the content's start (0 to
+    // ScrollMaxX/Y), and the scroll range.
+    double ScrollX() const { return XOffset; }
+    double ScrollY() const { return YOffset; }
+    Int32 ScrollMaxX() const { return MaxXOffset; }
+    Int32 ScrollMaxY() const { return MaxYOffset; }
+
     // ---- Public operations ---------------------------------------------------
+
+    // Scrolls to a position (view pixels from the content's start, clamped
+    // to the range), at once or with the wheel's glide.
+    void ScrollTo(double x, double y, bool glide = false);
+    // Zooms by a factor about a view point: the content point under it stays
+    // there (as far as the content's edges allow). The result is limited to
+    // MinZoom..MaxZoom and raises ZoomChanged when the zoom changes.
+    void ZoomAt(double factor, double viewX, double viewY);
 
     // Records the whole control for repainting through the refresh timer.
     void Invalidate(bool eraseBackground = true) override;
@@ -171,6 +200,15 @@ public:
     void DoubleClick(Int32 x, Int32 y) override;
     bool ContextualMenuAction() override;
     bool ConstructContextualMenu(Int32 x, Int32 y) override;
+    bool KeyDown(const host::KeyInput& key) override;
+    bool Wheel(const host::WheelInput& w) override;
+    bool ZoomGesture(double factor, double x, double y) override;
+
+    // Shared flag that turns false when the control is destroyed; a part
+    // of the control that raises an event through it keeps a copy and stops
+    // when it has turned false.
+    std::shared_ptr<bool> AliveToken() const { return Alive; }
+    bool IsClosed() const { return Closed; }
 
     // The command that reads the desktop's scroll-bar preference; a
     // preference of "Always" keeps the scroll bars shown. When it answers
@@ -239,6 +277,30 @@ protected:
     void ReadScrollbarPreference();
     void ApplyScrollbarPreference(bool alwaysShown);
     Int32 PreferenceReads = 0;  // count of reads started, 0 at creation
+    // ---- Keys, trackpad and zoom gestures ----
+    bool mReducedMotion = false;     // see ReducedMotion(); default false
+    bool FingersDown = false;        // a phased trackpad gesture is touching; default false
+    double FingerSpeedX = 0;         // fingers' speed, view pixels per motion tick; default 0
+    double FingerSpeedY = 0;         // fingers' speed, view pixels per motion tick; default 0
+    std::int64_t LastFingerMs = -1;  // time of the last finger movement, ms; default none (-1)
+    std::int64_t LastWheelMs = -1;   // time of the last phase-less pixel event, ms; default none (-1)
+    double LastWheelX = 0;           // its horizontal travel, view pixels; default 0
+    double LastWheelY = 0;           // its vertical travel, view pixels; default 0
+    bool InMomentumTail = false;     // phase-less decaying deltas are being dropped; default false
+    double GestureZoom = 0;          // unrounded zoom of the running zoom gesture; default none (0)
+    // Friction and edge behaviour that the motion uses (reduced motion
+    // shortens glides and turns runs beyond the edges off).
+    double MotionFriction() const;
+    bool MotionScrollPast() const { return ScrollPast && !mReducedMotion; }
+    // Moves the content to an offset at once, keeping the scrollers and the
+    // zoom point in step.
+    void MoveContentTo(double xOffset, double yOffset);
+    // Adds velocity to glide a distance further than the glide under way
+    // (view pixels; positive towards the right and bottom end).
+    void GlideBy(double dx, double dy);
+    bool TrackpadWheel(const host::WheelInput& w);
+    // Ctrl+wheel: zooms in fine steps about the pointer.
+    bool WheelZoom(const host::WheelInput& w);
 
     // ---- Rendering ----
     std::unique_ptr<host::Timer> RefreshTimer;
@@ -271,6 +333,14 @@ protected:
     bool mSimulateAlpha = false;
 
     // ---- Motion ----
+    KineticMotion MotionX;         // the horizontal axis's motion (its remainder of time), see kineticmotion.h
+    KineticMotion MotionY;         // the vertical axis's
+    double LastMotionMs = 0;       // host::MonotonicMs() of the last motion step, ms, default 0
+    bool MotionClockSet = false;   // LastMotionMs belongs to the current run of the motion timer, default false
+    // Runs one axis: whole steps for `elapsedMs` (or exactly one when
+    // `once`), then reports an excursion and assigns the bounds. Returns the
+    // new mover state.
+    Int32 runAxis(bool vertical, bool once, double elapsedMs, bool* moving = nullptr);
     void DoMoveBounds(host::Timer* sender);
     Int32 timerrrunX();
     Int32 timerrrunY();
@@ -321,14 +391,27 @@ protected:
     void WhitenMask(host::Picture& p);
     void BlackenMask(host::Picture& p);
 
-    // Raises an event when the host attached a handler; false otherwise.
+    // ---- Lifetime ----
+    // A host may close or destroy the control from any of its events. Close
+    // keeps what it drops in Retired until the control is destroyed, so a
+    // timer or scroller still running up the call stack stays valid; code
+    // that goes on after raising an event first checks Gone() on a copy of
+    // Alive taken before.
+    bool Closed = false;                                          // Close() has run; no event is raised any more
+    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);   // false once the control is destroyed
+    std::vector<std::shared_ptr<void>> Retired;                   // timers and scrollers dropped by Close
+    // Whether the control was closed or destroyed since `alive` was copied.
+    static bool Gone(const std::shared_ptr<bool>& alive, const Driftpane* self) { return !*alive || self->Closed; }
+
+    // Raises an event when the host attached a handler and the control is
+    // not closed; false otherwise.
     template <class F, class... A>
-    static auto raise(const F& f, A&&... args) {
+    auto raise(const F& f, A&&... args) const {
         using R = decltype(f(std::forward<A>(args)...));
         if constexpr (std::is_void_v<R>) {
-            if (f) f(std::forward<A>(args)...);
+            if (f && !Closed) f(std::forward<A>(args)...);
         } else {
-            return f ? f(std::forward<A>(args)...) : R{};
+            return f && !Closed ? f(std::forward<A>(args)...) : R{};
         }
     }
 };

@@ -18,6 +18,9 @@ using Vantry::DoubleRect;
 
 void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
     DoubleRect& r = host::Deref(b, "scroll bounds");
+    // A position that is not finite would stick to every later bounds.
+    if (!std::isfinite(r.left())) r.setLeft(0);
+    if (!std::isfinite(r.top())) r.setTop(0);
 
     // A new content size starts a new scroll-past excursion.
     if (mbounds) {
@@ -58,7 +61,11 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
     }
 
     SyncScrollers();
+    // The host may close or destroy the control from Scrolled.
+    const std::shared_ptr<bool> alive = Alive;
     raise(events.Scrolled);
+    if (Gone(alive, this)) return;
+    NotifyAccessibility(host::AccessibleChange::Scrolled);
 }
 
 void Driftpane::setScrollingLayerSize(const host::SizePtr& s) {

@@ -93,8 +93,12 @@ bool Driftpane::MouseWheel(Int32 x, Int32 y, Int32 deltaX, Int32 deltaY) {
     if (raise(events.MouseWheelScrollingLayer, ContentX(x), ContentY(y), deltaX, deltaY)) return true;
 
     host::Timer& timer = host::Deref(MoverTimerX, "motion timer");
+    bool scrolls = false;  // the step is on an axis whose content outgrows the control
     {
         const Vantry::DoubleRect& b = host::Deref(mbounds, "scroll bounds");
+        scrolls = (deltaY != 0 && MaxYOffset >= 1) || (deltaX != 0 && MaxXOffset >= 1);
+        // Content that fits leaves the step to an outer scroll area.
+        if (!scrolls) return false;
 
         // A step that pushes further beyond an edge whose excursion has
         // already been reported has no effect.
@@ -135,7 +139,7 @@ bool Driftpane::MouseWheel(Int32 x, Int32 y, Int32 deltaX, Int32 deltaY) {
     if (b.top() + b.height() < Height() && deltaY < 0) YOffset = b.height() - Height();
     if (b.left() > 0 && deltaX > 0) XOffset = 0;
     if (b.left() + b.width() < Width() && deltaX < 0) XOffset = b.width() - Width();
-    return true;
+    return scrolls;
 }
 
 bool Driftpane::DragOver(Int32 x, Int32 y, host::DragItem& obj, Int32 action) {

@@ -1,4 +1,4 @@
-// The scroll-bar preference: read when the control opens and whenever the
+// The scroll-bar and reduced-motion preferences: read when the control opens and whenever the
 // desktop's theme or style changes, away from the user-interface thread, so
 // that a stalled command never holds it; the answer applies when it comes.
 #include <memory>
@@ -9,11 +9,21 @@
 
 void Driftpane::ReadScrollbarPreference() {
     const Int32 read = ++PreferenceReads;
-    auto answer = std::make_shared<bool>(false);
+    struct Answers {
+        bool alwaysShown = false;
+        bool reducedMotion = false;
+    };
+    auto answers = std::make_shared<Answers>();
     host::services().RunInBackground(
-        *this, [answer] { *answer = ScrollbarsAlwaysShown(); },
-        [this, answer, read] {
-            if (read == PreferenceReads) ApplyScrollbarPreference(*answer);
+        *this,
+        [answers] {
+            answers->alwaysShown = ScrollbarsAlwaysShown();
+            answers->reducedMotion = host::services().ReducedMotion();
+        },
+        [this, answers, read] {
+            if (read != PreferenceReads) return;
+            ApplyScrollbarPreference(answers->alwaysShown);
+            setReducedMotion(answers->reducedMotion);
         });
 }
 

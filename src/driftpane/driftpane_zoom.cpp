@@ -66,7 +66,10 @@ void Driftpane::setZoom(double z) {
         Invalidate(true);
     }
     LastBounds = nullptr;
+    const std::shared_ptr<bool> alive = Alive;
     raise(events.ZoomChanged);
+    if (Gone(alive, this)) return;
+    NotifyAccessibility(host::AccessibleChange::Zoomed);
     PlatformInvalidate(0, 0, Width(), Height(), false);
 }
 

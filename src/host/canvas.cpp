@@ -1,6 +1,14 @@
 #include "host/canvas.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QGestureEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QNativeGestureEvent>
+#include <QPinchGesture>
+#include <QStyleHints>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -19,6 +27,7 @@
 
 #include "host/errors.h"
 #include "host/qt_p.h"
+#include "host/timer.h"
 
 namespace host {
 
@@ -35,6 +44,53 @@ constexpr double kAngleUnitsPerStepY = 40.0;
 constexpr double kAngleUnitsPerStepX = 8.0;
 constexpr double kPixelsPerStepY = 20.0;
 constexpr double kPixelsPerStepX = 4.0;
+// The notch sizes above are for the desktop's usual three lines a notch;
+// another setting scales them (one line is 25 pixels of glide).
+constexpr double kDefaultWheelLines = 3.0;
+// Qt's angle units in one notch of a mouse wheel.
+constexpr double kAngleUnitsPerNotch = 120.0;
+
+std::uint32_t modifierFlags(Qt::KeyboardModifiers m) {
+    std::uint32_t f = 0;
+    if (m & Qt::ShiftModifier) f |= ShiftKey;
+    if (m & Qt::ControlModifier) f |= ControlKey;
+    if (m & Qt::AltModifier) f |= AltKey;
+    if (m & Qt::MetaModifier) f |= MetaKey;
+    return f;
+}
+
+Key keyOf(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Left: return Key::Left;
+        case Qt::Key_Right: return Key::Right;
+        case Qt::Key_Up: return Key::Up;
+        case Qt::Key_Down: return Key::Down;
+        case Qt::Key_PageUp: return Key::PageUp;
+        case Qt::Key_PageDown: return Key::PageDown;
+        case Qt::Key_Home: return Key::Home;
+        case Qt::Key_End: return Key::End;
+        case Qt::Key_Space: return Key::Space;
+        case Qt::Key_Escape: return Key::Escape;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return Key::Enter;
+        case Qt::Key_Tab: return Key::Tab;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: return Key::Plus;
+        case Qt::Key_Minus: return Key::Minus;
+        case Qt::Key_0: return Key::Zero;
+        default: return Key::Other;
+    }
+}
+
+ScrollPhase phaseOf(Qt::ScrollPhase p) {
+    switch (p) {
+        case Qt::ScrollBegin: return ScrollPhase::Begin;
+        case Qt::ScrollUpdate: return ScrollPhase::Update;
+        case Qt::ScrollEnd: return ScrollPhase::End;
+        case Qt::ScrollMomentum: return ScrollPhase::Momentum;
+        default: return ScrollPhase::None;
+    }
+}
 
 std::int32_t dropActionCode(Qt::DropAction a) {
     switch (a) {
@@ -85,6 +141,9 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        // Pinches on touch screens arrive as gestures.
+        setAttribute(Qt::WA_AcceptTouchEvents);
+        grabGesture(Qt::PinchGesture);
         // A drawing surface takes the room it is given.
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
@@ -97,6 +156,8 @@ public:
             owner->WidgetDestroyed();
         }
     }
+
+    Canvas* owner() const { return owner_; }
 
     void detach() { owner_ = nullptr; }
 
@@ -132,14 +193,6 @@ protected:
         QWidget::changeEvent(e);
         if (owner_ && (e->type() == QEvent::StyleChange || e->type() == QEvent::ThemeChange))
             Guard("appearance change", [&] { owner_->AppearanceChanged(); });
-    }
-
-    bool event(QEvent* e) override {
-        // The desktop's theme change reaches top-level widgets; a child
-        // hears of it through the application.
-        if (owner_ && e->type() == QEvent::ApplicationPaletteChange)
-            Guard("appearance change", [&] { owner_->AppearanceChanged(); });
-        return QWidget::event(e);
     }
 
     void paintEvent(QPaintEvent* e) override {
@@ -181,35 +234,92 @@ protected:
     }
 
     void wheelEvent(QWheelEvent* e) override {
-        e->accept();
-        if (!owner_) return;
-        // Some systems keep sending wheel events after the fingers have left
-        // the trackpad (the momentum phase). The control glides by itself,
-        // so those are dropped: taking them as well would double the glide.
-        if (e->phase() == Qt::ScrollMomentum) return;
+        if (!owner_) return e->ignore();
+        WheelInput w;
+        QPoint p = e->position().toPoint();
+        w.x = p.x();
+        w.y = p.y();
+        w.modifiers = modifierFlags(e->modifiers());
+        w.phase = phaseOf(e->phase());
+        w.timeMs = Canvas::InputClockMs();
+        w.notchesX = -e->angleDelta().x() / kAngleUnitsPerNotch;
+        w.notchesY = -e->angleDelta().y() / kAngleUnitsPerNotch;
         double dx, dy;
         if (!e->pixelDelta().isNull()) {
-            dx = -e->pixelDelta().x() / kPixelsPerStepX;
-            dy = -e->pixelDelta().y() / kPixelsPerStepY;
+            w.pixelsX = -e->pixelDelta().x();
+            w.pixelsY = -e->pixelDelta().y();
+            dx = w.pixelsX / kPixelsPerStepX;
+            dy = w.pixelsY / kPixelsPerStepY;
         } else {
-            dx = -e->angleDelta().x() / kAngleUnitsPerStepX;
-            dy = -e->angleDelta().y() / kAngleUnitsPerStepY;
+            const double lines = std::max(1, QGuiApplication::styleHints()->wheelScrollLines());
+            const double perLine = lines / kDefaultWheelLines;
+            dx = -e->angleDelta().x() / kAngleUnitsPerStepX * perLine;
+            dy = -e->angleDelta().y() / kAngleUnitsPerStepY * perLine;
         }
         // Shift turns a plain vertical wheel sideways, as desktops do.
-        if ((e->modifiers() & Qt::ShiftModifier) && dx == 0) {
+        if ((w.modifiers & ShiftKey) && dx == 0) {
             dx = dy * (kAngleUnitsPerStepY / kAngleUnitsPerStepX);
             dy = 0;
+            std::swap(w.pixelsX, w.pixelsY);
+            std::swap(w.notchesX, w.notchesY);
         }
-        accX_ += dx;
-        accY_ += dy;
-        auto ix = std::int32_t(std::trunc(accX_));
-        auto iy = std::int32_t(std::trunc(accY_));
-        accX_ -= ix;
-        accY_ -= iy;
-        if (e->phase() == Qt::ScrollBegin || e->phase() == Qt::ScrollEnd) accX_ = accY_ = 0;
-        if (ix == 0 && iy == 0) return;
-        QPoint p = e->position().toPoint();
-        Guard("mouse wheel", [&] { owner_->MouseWheel(p.x(), p.y(), ix, iy); });
+        // The system's own glide after lift-off is never turned into steps.
+        if (w.phase != ScrollPhase::Momentum) {
+            accX_ += dx;
+            accY_ += dy;
+            w.stepsX = std::int32_t(std::trunc(accX_));
+            w.stepsY = std::int32_t(std::trunc(accY_));
+            accX_ -= w.stepsX;
+            accY_ -= w.stepsY;
+        }
+        if (w.phase == ScrollPhase::Begin || w.phase == ScrollPhase::End) accX_ = accY_ = 0;
+        bool used = true;
+        Guard("mouse wheel", [&] { used = owner_->Wheel(w); });
+        // An unused turn goes on to the parent (an outer scroll area).
+        e->setAccepted(used);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!owner_) return QWidget::keyPressEvent(e);
+        KeyInput k;
+        k.key = keyOf(e->key());
+        k.modifiers = modifierFlags(e->modifiers());
+        k.text = e->text().toStdString();
+        k.autoRepeat = e->isAutoRepeat();
+        bool used = false;
+        Guard("key down", [&] { used = owner_->KeyDown(k); });
+        if (used) return e->accept();
+        QWidget::keyPressEvent(e);
+    }
+
+    bool event(QEvent* e) override {
+        // The desktop's theme change reaches top-level widgets; a child
+        // hears of it through the application.
+        if (owner_ && e->type() == QEvent::ApplicationPaletteChange)
+            Guard("appearance change", [&] { owner_->AppearanceChanged(); });
+        if (owner_ && e->type() == QEvent::NativeGesture) {
+            auto* g = static_cast<QNativeGestureEvent*>(e);
+            if (g->gestureType() == Qt::ZoomNativeGesture) {
+                const QPointF p = g->position();
+                bool used = false;
+                Guard("zoom gesture", [&] { used = owner_->ZoomGesture(1 + g->value(), p.x(), p.y()); });
+                e->setAccepted(used);
+                return true;
+            }
+        }
+        if (owner_ && e->type() == QEvent::Gesture) {
+            auto* ge = static_cast<QGestureEvent*>(e);
+            if (auto* pinch = static_cast<QPinchGesture*>(ge->gesture(Qt::PinchGesture))) {
+                if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged) {
+                    const QPointF c = mapFromGlobal(pinch->centerPoint());
+                    const double factor = pinch->scaleFactor();
+                    Guard("pinch", [&] { owner_->ZoomGesture(factor, c.x(), c.y()); });
+                }
+                ge->accept(pinch);
+                return true;
+            }
+        }
+        return QWidget::event(e);
     }
 
     void focusOutEvent(QFocusEvent* e) override {
@@ -295,6 +405,38 @@ void Canvas::WidgetDestroyed() {
 }
 
 QWidget* Canvas::widget() const { return impl_->widget.data(); }
+
+Canvas* Canvas::FromWidget(const QObject* widget) {
+    auto* w = dynamic_cast<const CanvasWidget*>(widget);
+    return w ? w->owner() : nullptr;
+}
+
+void Canvas::NotifyAccessibility(AccessibleChange what) {
+    if (!impl_->widget || !QAccessible::isActive()) return;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(impl_->widget.data());
+    if (!face) return;
+    // The scroll bars' values; a zoom changes their ranges and the name.
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* child = face->child(i);
+        if (!child || !child->valueInterface()) continue;
+        QAccessibleValueChangeEvent changed(child, child->valueInterface()->currentValue());
+        QAccessible::updateAccessibility(&changed);
+    }
+    if (what == AccessibleChange::Zoomed) {
+        QAccessibleEvent described(face, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
+}
+
+std::int64_t Canvas::InputClockMs() {
+    if (VirtualClock::Enabled()) return VirtualClock::Now();
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
 
 int Canvas::Left() const { return impl_->widget ? impl_->widget->x() : 0; }
 int Canvas::Top() const { return impl_->widget ? impl_->widget->y() : 0; }

@@ -2,6 +2,7 @@
 #include "driftpane/driftpane_export.h"
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/dragitem.h"
@@ -9,6 +10,7 @@
 #include "host/picture.h"
 #include "host/types.h"
 
+class QObject;
 class QWidget;
 
 namespace host {
@@ -20,6 +22,45 @@ struct MouseCursor {
     explicit MouseCursor(Kind k = Kind::Arrow) : kind(k) {}
 };
 using MouseCursorPtr = std::shared_ptr<MouseCursor>;
+
+// A key the canvas hears about; keys without a name here arrive as Other
+// with their text.
+enum class Key { Other, Left, Right, Up, Down, PageUp, PageDown, Home, End, Space, Escape, Enter, Tab, Plus, Minus, Zero };
+
+// Modifier keys held with a key, a wheel turn or a gesture (bit flags).
+enum KeyModifier : std::uint32_t { ShiftKey = 1, ControlKey = 2, AltKey = 4, MetaKey = 8 };
+
+// One key press.
+struct KeyInput {
+    Key key = Key::Other;         // the key; default Other
+    std::uint32_t modifiers = 0;  // KeyModifier flags; default none
+    std::string text;             // the text the key types (UTF-8); default empty
+    bool autoRepeat = false;      // sent by the key's auto-repeat; default false
+};
+
+// Where a trackpad gesture is: fingers put down (Begin), moving (Update),
+// lifted (End), or the system's own glide after lift-off (Momentum). A
+// plain wheel, or a trackpad that does not tell, has no phase (None).
+enum class ScrollPhase { None, Begin, Update, End, Momentum };
+
+// One wheel or trackpad event. Positive values move towards the right and
+// bottom end of the content.
+struct WheelInput {
+    std::int32_t x = 0;               // pointer, view pixels; default 0
+    std::int32_t y = 0;               // pointer, view pixels; default 0
+    std::int32_t stepsX = 0;          // whole wheel steps (what MouseWheel gets); default 0
+    std::int32_t stepsY = 0;          // whole wheel steps; default 0
+    double pixelsX = 0;               // trackpad finger travel, view pixels (0 for a wheel); default 0
+    double pixelsY = 0;               // trackpad finger travel, view pixels; default 0
+    double notchesX = 0;              // wheel turn in notches of 120 angle units; default 0
+    double notchesY = 0;              // wheel turn in notches; default 0
+    std::uint32_t modifiers = 0;      // KeyModifier flags; default none
+    ScrollPhase phase = ScrollPhase::None;  // trackpad phase; default None
+    std::int64_t timeMs = 0;          // when it happened, ms of the (virtual) clock; default 0
+};
+
+// What changed, for assistive tools.
+enum class AccessibleChange { Scrolled, Zoomed };
 
 // The framework's canvas control: a rectangle of a window that draws itself
 // in its Paint callback and receives mouse, wheel, focus and drag-and-drop
@@ -132,6 +173,27 @@ public:
     void WidgetDestroyed();
     // Raises SizeChanged after a resize that Qt reports only at the next show.
     void SizeChangedWhileHidden();
+    // A key press while the control has the focus; true when used (else it
+    // goes on to the window).
+    virtual bool KeyDown(const KeyInput& key) { (void)key; return false; }
+    // A wheel or trackpad event; true when used (else it goes on to the
+    // parent). By default whole steps go to MouseWheel.
+    virtual bool Wheel(const WheelInput& w) {
+        if (w.stepsX == 0 && w.stepsY == 0) return false;
+        return MouseWheel(w.x, w.y, w.stepsX, w.stepsY);
+    }
+    // A pinch: zoom by factor about view point (x, y); true when used.
+    virtual bool ZoomGesture(double factor, double x, double y) { (void)factor, (void)x, (void)y; return false; }
+
+    // The canvas that a widget shows, or nullptr.
+    static Canvas* FromWidget(const QObject* widget);
+    // Tells assistive tools that the control's scroll values or zoom changed
+    // (cheap when none is listening: nothing is done while Qt has no
+    // accessibility bridge active).
+    virtual void NotifyAccessibility(AccessibleChange what);
+    // Milliseconds of the clock that input events are stamped with (the
+    // virtual clock while it is enabled).
+    static std::int64_t InputClockMs();
 
     struct Impl;
     Impl& impl() const { return *impl_; }

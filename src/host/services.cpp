@@ -16,6 +16,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 #endif
+#include <fstream>
 
 #include "host/canvas.h"
 #include "host/errors.h"
@@ -120,6 +121,49 @@ Services& services() {
     auto& s = current();
     if (!s) s = QtServices();
     return *s;
+}
+
+namespace {
+
+std::string trim(std::string s) {
+    const char* space = " \t\r\n'\"";
+    s.erase(0, s.find_first_not_of(space));
+    const auto end = s.find_last_not_of(space);
+    s.erase(end == std::string::npos ? 0 : end + 1);
+    return s;
+}
+
+// gtk-enable-animations = false (or 0) in a GTK settings.ini.
+bool gtkAnimationsOff(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos || trim(line.substr(0, eq)) != "gtk-enable-animations") continue;
+        const std::string v = trim(line.substr(eq + 1));
+        return v == "false" || v == "0" || v == "FALSE";
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Services::ReducedMotion() {
+    using namespace std::chrono_literals;
+    if (trim(RunCommand("gsettings", {"get", "org.gnome.desktop.interface", "enable-animations"}, 2000ms)) == "false")
+        return true;
+    std::string config = Environment("XDG_CONFIG_HOME");
+    if (config.empty() && !Environment("HOME").empty()) config = Environment("HOME") + "/.config";
+    if (!config.empty()) {
+        for (const char* gtk : {"/gtk-3.0/settings.ini", "/gtk-4.0/settings.ini"})
+            if (gtkAnimationsOff(config + gtk)) return true;
+    }
+    for (const char* tool : {"kreadconfig6", "kreadconfig5"}) {
+        const std::string factor =
+            trim(RunCommand(tool, {"--file", "kdeglobals", "--group", "KDE", "--key", "AnimationDurationFactor"}, 2000ms));
+        if (!factor.empty()) return factor == "0" || factor == "0.0";
+    }
+    return false;
 }
 
 void SetServices(std::shared_ptr<Services> s) { current() = std::move(s); }

@@ -40,6 +40,11 @@ public:
     }
     // An environment variable, empty when unset.
     virtual std::string Environment(const std::string& name) = 0;
+    // Whether the desktop asks for reduced motion (its animations are
+    // switched off). Read from the desktop's settings through RunCommand
+    // and Environment: GNOME's enable-animations, GTK's gtk-enable-animations
+    // in settings.ini, KDE's AnimationDurationFactor of 0.
+    virtual bool ReducedMotion();
 };
 
 // The services in use; the framework's own unless replaced.

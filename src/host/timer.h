@@ -36,8 +36,16 @@ public:
     // Fires the timer now, as its countdown ending would: a single timer
     // turns off before its action runs, a repeating one restarts its
     // countdown. An exception from the action is reported on stderr and
-    // does not leave this call.
+    // does not leave this call. The action may switch the timer off, detach
+    // itself or destroy the timer: nothing of a destroyed timer is touched
+    // once its action returns.
     void Fire();
+    // The time this timer counts in, in milliseconds: the virtual clock's
+    // for a timer made while it was enabled, the steady clock's otherwise
+    // (see MonotonicMs). Only differences mean anything.
+    double Now() const;
+    // Whether the timer's action is running now.
+    bool Firing() const { return firing_; }
 
     struct Backend;
 
@@ -46,6 +54,7 @@ private:
     Mode mode_ = Mode::Off;
     Action action_;
     bool firing_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // false once destroyed
     std::unique_ptr<Backend> backend_;
     void restart();
 };
@@ -66,5 +75,10 @@ public:
     static int Running();
 };
 // driftpane: not installed }
+
+// Monotonic time in milliseconds, for measuring how long passed between two
+// timer firings: the virtual clock's time while it is enabled, the system's
+// steady clock otherwise. Only differences mean anything.
+double MonotonicMs();
 
 }  // namespace host

@@ -45,6 +45,18 @@ public:
     Vantry::DoubleRectPtr Bounds;
     // Fade out when idle.
     bool Autohide = true;
+    // Bytes of pixel storage that the pictures of the last drawing of the
+    // thumb took together, default 0 (0 too when the thumb was drawn straight
+    // onto the canvas). Never more than kImageBudget.
+    std::int64_t RenderingBytes = 0;
+    // Memory for the pictures of one drawing of the thumb, all together (bytes).
+    static constexpr std::int64_t kImageBudget = std::int64_t(64) << 20;
+    // Thickest bar, in pixels: no control is wider or taller than the
+    // framework's largest widget.
+    static constexpr Int32 kLargestSize = 16777215;
+    // Fades in and out; when false it appears and disappears at once
+    // (reduced motion). Default true.
+    bool Fades = true;
 
     Int32 Value() const { return mValue; }
     void setValue(Int32 v);

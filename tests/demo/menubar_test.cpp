@@ -59,12 +59,12 @@ TEST(MainMenuBar, FileThenEditWithTheirItemsCaptionsAndShortcuts) {
     expectItems(*bar, "FileMenu", {{"FileQuit", "&Quit", "Ctrl+Q", false}});
     expectItems(*bar, "EditMenu",
                 {{"EditUndo", "&Undo", "Ctrl+Z", false},
-                 {"EditSeparator1", "-", "", true},
+                 {"EditSeparator1", "", "", true},
                  {"EditCut", "Cu&t", "Ctrl+X", false},
                  {"EditCopy", "&Copy", "Ctrl+C", false},
                  {"EditPaste", "&Paste", "Ctrl+V", false},
                  {"EditClear", "&Delete", "", false},
-                 {"EditSeparator2", "-", "", true},
+                 {"EditSeparator2", "", "", true},
                  {"EditSelectAll", "Select &All", "Ctrl+A", false}});
     EXPECT_EQ(MainMenuBar::Shared()->Item("FileQuit")->menuRole(), QAction::QuitRole);
     // "Ctrl" is the platform's command modifier (Cmd on macOS).

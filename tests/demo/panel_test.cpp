@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QSlider>
+#include <QWheelEvent>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ TEST(Panel, SlidersSetTheCanvasAndTheirLabels) {
         SCOPED_TRACE(c.slider->objectName().toStdString() + " = " + std::to_string(c.value));
         c.slider->setValue(c.value);
         EXPECT_EQ(c.label->text(), c.text);
+        // The whole text fits: a label grows beyond its design width when needed.
+        EXPECT_GE(c.label->width(), c.label->fontMetrics().horizontalAdvance(c.label->text()));
     }
     EXPECT_EQ(w.canvas().Friction, 1.0);
     EXPECT_EQ(w.canvas().ScrollBarSize(), 17);
@@ -113,6 +116,43 @@ TEST(Panel, SlidersSetTheCanvasAndTheirLabels) {
     EXPECT_DOUBLE_EQ(w.canvas().Zoom(), 0.1);
     // The count, width and height sliders act on release only.
     EXPECT_EQ(*w.canvas().ScrollingLayerSize(), host::Size(1617, 2229));
+}
+
+TEST(Panel, NumberLabelsShowTheirLargestValuesWhole) {
+    OpenedWindow w;
+    Window1& win = w.window;
+    struct Case {
+        QSlider* slider;
+        QLabel* label;
+    };
+    for (Case c : {Case{win.Slider1, win.Label5}, Case{win.Slider2, win.Label4}, Case{win.Slider4, win.Label9},
+                   Case{win.Slider5, win.Label11}, Case{win.Slider3, win.Label7}, Case{win.Slider6, win.Label13},
+                   Case{win.Slider7, win.Label15}}) {
+        SCOPED_TRACE(c.label->objectName().toStdString());
+        const int designWidth = c.label->width();
+        c.slider->setValue(c.slider->maximum());
+        EXPECT_GE(c.label->width(), c.label->fontMetrics().horizontalAdvance(c.label->text()));
+        EXPECT_GE(c.label->width(), designWidth);
+    }
+    EXPECT_EQ(win.Label5->text(), "100");
+    EXPECT_EQ(win.Label11->text(), "1000%");
+}
+
+TEST(Panel, TheZoomSliderFollowsZoomsMadeOnTheCanvas) {
+    OpenedWindow w;
+    Window1& win = w.window;
+    Driftpane& d = w.canvas();
+    // Ctrl+wheel over the canvas, a notch towards the screen.
+    const QPointF at(200, 200);
+    QWheelEvent e(at, d.widget()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(d.widget(), &e);
+    EXPECT_DOUBLE_EQ(d.Zoom(), 1.1);
+    EXPECT_EQ(win.Slider5->value(), 110);
+    EXPECT_EQ(win.Label11->text(), "110%");
+    EXPECT_DOUBLE_EQ(d.Zoom(), 1.1);  // following the zoom did not set it again
+    d.ZoomAt(0.5, 100, 100);
+    EXPECT_EQ(win.Slider5->value(), 55);
 }
 
 TEST(Panel, CheckBoxesAndThePopUpSetTheCanvas) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <string>
@@ -82,6 +83,66 @@ TEST(DemoExecutable, ReportsAPictureThatCannotBeWritten) {
     ASSERT_TRUE(demo.waitForFinished(60000));
     EXPECT_EQ(demo.exitCode(), 1);
     EXPECT_TRUE(demo.readAllStandardError().contains("cannot write"));
+}
+
+// A real key press on a real display: Ctrl+Q typed into the demo quits it,
+// also while no window manager has activated its window.
+TEST(DemoExecutable, CtrlQTypedOnAnXServerQuits) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+
+    // An X server of its own, on the first free display it finds.
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QString display;
+    for (int i = 0; i < 100 && display.isEmpty(); ++i) {
+        server.waitForReadyRead(100);
+        display = QString::fromLatin1(server.readAllStandardOutput()).trimmed();
+    }
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb gave no display";
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess demo;
+    demo.setProcessEnvironment(env);
+    demo.start(kExecutable, {});
+    ASSERT_TRUE(demo.waitForStarted(10000));
+
+    auto xdo = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(xdotool, args);
+        p.waitForFinished(10000);
+        return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+    };
+    // Wait for the window, then type Ctrl+Q with the pointer over it.
+    QString window;
+    for (int i = 0; i < 100 && window.isEmpty() && demo.state() == QProcess::Running; ++i) {
+        window = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                      QStringLiteral("driftpane")})
+                     .section(QLatin1Char('\n'), 0, 0);
+        if (window.isEmpty()) demo.waitForFinished(100);
+    }
+    EXPECT_FALSE(window.isEmpty()) << "no demo window appeared";
+    demo.waitForFinished(1000);  // let it settle
+    xdo({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("500")});
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    const bool quit = demo.waitForFinished(15000);
+    EXPECT_TRUE(quit) << "Ctrl+Q did not quit the demo";
+    if (!quit) {
+        demo.kill();
+        demo.waitForFinished(5000);
+    } else {
+        EXPECT_EQ(demo.exitCode(), 0);
+    }
+    server.terminate();
+    server.waitForFinished(5000);
 }
 
 TEST(DemoResources, TheBuiltPumpkinIsAnOrangePumpkinOnATransparentGround) {

@@ -111,14 +111,22 @@ TEST_F(QtInput, ATrackpadSwipeGlidesOnItsOwnAndItsMomentumStreamAddsNothing) {
 }
 
 TEST_F(QtInput, FineTrackpadMovementsCarryOverAndSwipingPastTheEndSpringsBack) {
-    // Fifteen pixels at a time: the remainders add up to whole steps.
+    // Fifteen pixels at a time: the remainders add up to whole steps for
+    // the layers, while the content follows the fingers to the end and no
+    // further.
     std::vector<bool> past;
     pane.events.ScrollPastY = [&](bool atStart) { past.push_back(atStart); };
     pane.setScrollBounds(DoubleRect::New(-500, -980, 1400, 1300));
-    for (int i = 0; i < 8; ++i) wheel(QPoint(0, -15), QPoint(0, -15), Qt::ScrollUpdate);
+    for (int i = 0; i < 8; ++i) {
+        host::VirtualClock::Advance(10);
+        wheel(QPoint(0, -15), QPoint(0, -15), Qt::ScrollUpdate);
+    }
     EXPECT_EQ(wheelSteps, 6);  // 120 pixels, 20 to a vertical step
-    EXPECT_GT(pane.YOffset, 1000);  // beyond the end already
+    EXPECT_EQ(pane.YOffset, 1000);
+    EXPECT_TRUE(past.empty());
 
+    // Lifted while still moving: the glide runs beyond the end and springs back.
+    wheel(QPoint(), QPoint(), Qt::ScrollEnd);
     ASSERT_TRUE(settle());
     EXPECT_EQ(past, std::vector<bool>{false});
     EXPECT_EQ(pane.YOffset, 1000);

@@ -1,0 +1,257 @@
+// Keys, trackpads and the glide they share with the wheel.
+//
+// Keys scroll by lines and pages or to the ends with the wheel's glide.
+// A trackpad that reports its phases moves the content with the fingers
+// while they touch and starts the glide at lift-off with their last speed;
+// the system's own glide after lift-off is not taken. A trackpad without
+// phases that sends its own glide (deltas that keep shrinking right after a
+// swipe) is recognised and that tail is not added to the control's glide.
+#include <algorithm>
+#include <cmath>
+
+#include "driftpane/driftpane.h"
+#include "host/errors.h"
+#include "host/int32.h"
+#include "host/services.h"
+#include "scroller/scroller.h"
+
+namespace {
+
+using Int32 = std::int32_t;
+
+// One line of a key or of a wheel notch at three lines a notch, view pixels.
+constexpr double kLinePixels = 25;
+// A page key scrolls the view's extent less this fraction of it, so that a
+// little of the last page stays in sight.
+constexpr double kPageOverlap = 0.1;
+// Nominal period of a motion tick, ms (finger speeds are in pixels per tick).
+constexpr double kTickMs = 10;
+// Fingers that have not moved for this long before lift-off rest: no glide.
+constexpr std::int64_t kFingerRestMs = 50;
+// Weight of the newest movement in the fingers' smoothed speed.
+constexpr double kFingerSpeedWeight = 0.5;
+// Phase-less deltas that arrive within this time of the previous one and
+// keep shrinking are the system's own glide.
+constexpr std::int64_t kTailGapMs = 50;
+// Friction of the glide with reduced motion, percent per tick: short and quick.
+constexpr double kReducedMotionFriction = 50;
+// A glide aims this fraction short of its destination, so that rounding
+// never carries it past an edge.
+constexpr double kGlideAimShort = 1e-6;
+
+}  // namespace
+
+double Driftpane::MotionFriction() const {
+    return mReducedMotion ? std::max(Friction, kReducedMotionFriction) : Friction;
+}
+
+void Driftpane::setReducedMotion(bool v) {
+    mReducedMotion = v;
+    if (ScrollH) ScrollH->Fades = !v;
+    if (ScrollV) ScrollV->Fades = !v;
+}
+
+void Driftpane::MoveContentTo(double xOffset, double yOffset) {
+    if (!mbounds) return;
+    DoubleRectPtr r = mbounds->Clone();
+    if (MaxXOffset >= 1) r->setLeft(-xOffset);
+    if (MaxYOffset >= 1) r->setTop(-yOffset);
+    if (r->Operator_Compare(mbounds) != 0) setScrollBounds(r);
+    Scroller& h = host::Deref(ScrollH, "horizontal scroller");
+    Scroller& v = host::Deref(ScrollV, "vertical scroller");
+    const DoubleRectPtr& b = mbounds;
+    if (h.Scale != 0) {
+        h.mValue = host::Int32((b->left() / h.Scale) * -1);
+        h.setLeft(host::Int32((b->left() / h.Scale) * -1));
+    }
+    if (v.Scale != 0) {
+        v.mValue = host::Int32((b->top() / v.Scale) * -1);
+        v.setTop(host::Int32((b->top() / v.Scale) * -1));
+    }
+    if (!MouseInScrollerV) v.Show(true);
+    if (!MouseInScrollerH) h.Show(true);
+    SetZoomPoint(mbounds);
+    Invalidate(true);
+}
+
+void Driftpane::GlideBy(double dx, double dy) {
+    const double f = MotionFriction() / 100;
+    // Without a usable friction a glide would never end (or never start):
+    // the content goes to its destination at once.
+    const bool glides = f > 0 && f < 1;
+    auto aim = [&](double d, double offset, double& velocity, Int32 maxOffset, Int32& state) {
+        if (d == 0 || maxOffset < 1) return false;
+        // Where the glide under way ends (the motion adds v, v(1-f), ...).
+        const double under = (glides && state != 2) ? velocity / f : 0;
+        const double from = std::clamp(offset, 0.0, double(maxOffset));
+        const double to = std::clamp(from + under + d, 0.0, double(maxOffset));
+        velocity = glides ? (to - from) * f * (1 - kGlideAimShort) : 0;
+        if (offset != from) state = 0;  // leaving an excursion: go on from the edge
+        return true;
+    };
+    double x = XOffset, y = YOffset;
+    const bool mx = aim(dx, x, XVelocity, MaxXOffset, MoverStateX);
+    const bool my = aim(dy, y, YVelocity, MaxYOffset, MoverStateY);
+    if (!mx && !my) return;
+    if (!glides) {
+        MoveContentTo(std::clamp(x + dx, 0.0, double(MaxXOffset)), std::clamp(y + dy, 0.0, double(MaxYOffset)));
+        return;
+    }
+    if (mx) XOffset = std::clamp(x, 0.0, double(MaxXOffset));
+    if (my) YOffset = std::clamp(y, 0.0, double(MaxYOffset));
+    host::Deref(MoverTimerX, "motion timer").setMode(host::Timer::Mode::Multiple);
+}
+
+void Driftpane::ScrollTo(double x, double y, bool glide) {
+    if (!mbounds) return;
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    x = std::clamp(x, 0.0, double(MaxXOffset));
+    y = std::clamp(y, 0.0, double(MaxYOffset));
+    if (glide) {
+        // The glide under way is replaced by one that ends at (x, y).
+        const double f = MotionFriction() / 100;
+        const double restX = (f > 0 && MoverStateX != 2) ? XVelocity / f : 0;
+        const double restY = (f > 0 && MoverStateY != 2) ? YVelocity / f : 0;
+        GlideBy(x - std::clamp(XOffset, 0.0, double(MaxXOffset)) - restX,
+                y - std::clamp(YOffset, 0.0, double(MaxYOffset)) - restY);
+        return;
+    }
+    XVelocity = YVelocity = 0;
+    MoverStateX = MoverStateY = 0;
+    MoveContentTo(x, y);
+}
+
+bool Driftpane::KeyDown(const host::KeyInput& key) {
+    if (raise(events.KeyDown, key)) return true;
+    if (!mbounds) return false;
+    const bool ctrl = key.modifiers & host::ControlKey;
+    const bool shift = key.modifiers & host::ShiftKey;
+    if (key.modifiers & (host::AltKey | host::MetaKey)) return false;
+    const bool canX = MaxXOffset >= 1, canY = MaxYOffset >= 1;
+    const double pageY = Height() * (1 - kPageOverlap);
+
+    double dx = 0, dy = 0;
+    switch (key.key) {
+        case host::Key::Up: dy = -kLinePixels; break;
+        case host::Key::Down: dy = kLinePixels; break;
+        case host::Key::Left: dx = -kLinePixels; break;
+        case host::Key::Right: dx = kLinePixels; break;
+        case host::Key::PageUp: dy = -pageY; break;
+        case host::Key::PageDown: dy = pageY; break;
+        case host::Key::Space:
+            if (ctrl) return false;
+            dy = shift ? -pageY : pageY;
+            break;
+        case host::Key::Home:
+            if (!canY && !(ctrl && canX)) return false;
+            ScrollTo(ctrl ? 0 : XOffset, 0, true);
+            return true;
+        case host::Key::End:
+            if (!canY && !(ctrl && canX)) return false;
+            ScrollTo(ctrl ? MaxXOffset : XOffset, MaxYOffset, true);
+            return true;
+        case host::Key::Plus:
+        case host::Key::Minus:
+            if (!ctrl) return false;
+            ZoomAt(key.key == host::Key::Plus ? 1.25 : 0.8, Width() / 2.0, Height() / 2.0);
+            return true;
+        default: return false;
+    }
+    if (ctrl && key.key != host::Key::Space) return false;  // Ctrl+arrows and pages are the host's
+    if (!(dx != 0 && canX) && !(dy != 0 && canY)) return false;
+    GlideBy(dx, dy);
+    return true;
+}
+
+bool Driftpane::Wheel(const host::WheelInput& w) {
+    if (w.modifiers & host::ControlKey) {
+        // The host's layers first, then the turn zooms about the pointer.
+        if (w.stepsX != 0 || w.stepsY != 0) {
+            if (raise(events.MouseWheelOverlayLayer, w.x, w.y, w.stepsX, w.stepsY)) return true;
+            if (mbounds && raise(events.MouseWheelScrollingLayer, ContentX(w.x), ContentY(w.y), w.stepsX, w.stepsY))
+                return true;
+        }
+        if (w.phase == host::ScrollPhase::Momentum) return true;
+        return WheelZoom(w);
+    }
+    if (w.phase != host::ScrollPhase::None) return TrackpadWheel(w);
+    if (!mbounds) return w.stepsX != 0 || w.stepsY != 0 ? MouseWheel(w.x, w.y, w.stepsX, w.stepsY) : false;
+
+    const bool scrollsX = MaxXOffset >= 1, scrollsY = MaxYOffset >= 1;
+    if (w.pixelsX != 0 || w.pixelsY != 0) {
+        // A trackpad without phases: its own glide after a swipe is a run of
+        // shrinking deltas close behind each other, in the direction of the
+        // control's glide. That run is dropped.
+        const bool soon = LastWheelMs >= 0 && w.timeMs - LastWheelMs <= kTailGapMs;
+        auto follows = [&](double now, double before, double velocity) {
+            if (now == 0) return before == 0 || InMomentumTail;
+            const bool same = (now > 0) == (before > 0) && before != 0 && (now > 0) == (velocity > 0) && velocity != 0;
+            return same && (InMomentumTail ? std::abs(now) <= std::abs(before) : std::abs(now) < std::abs(before));
+        };
+        InMomentumTail = soon && (w.pixelsX != 0 || w.pixelsY != 0) &&
+                         follows(w.pixelsX, LastWheelX, XVelocity) && follows(w.pixelsY, LastWheelY, YVelocity);
+        LastWheelMs = w.timeMs;
+        LastWheelX = w.pixelsX;
+        LastWheelY = w.pixelsY;
+        if (InMomentumTail) return (w.pixelsX != 0 && scrollsX) || (w.pixelsY != 0 && scrollsY);
+    }
+    if (w.stepsX != 0 || w.stepsY != 0) return MouseWheel(w.x, w.y, w.stepsX, w.stepsY);
+    // Less than a step: used when it is on an axis that scrolls.
+    const double dx = w.pixelsX != 0 ? w.pixelsX : w.notchesX;
+    const double dy = w.pixelsY != 0 ? w.pixelsY : w.notchesY;
+    return (dx != 0 && scrollsX) || (dy != 0 && scrollsY);
+}
+
+bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
+    using host::ScrollPhase;
+    if (!mbounds) return false;
+    auto touch = [&] {
+        FingersDown = true;
+        FingerSpeedX = FingerSpeedY = 0;
+        LastFingerMs = w.timeMs;
+        // The fingers hold the content: a glide under way stops.
+        if (MoverStateX != 2) XVelocity = 0;
+        if (MoverStateY != 2) YVelocity = 0;
+    };
+    switch (w.phase) {
+        case ScrollPhase::Momentum: return true;  // the control glides by itself
+        case ScrollPhase::Begin: touch(); return true;
+        case ScrollPhase::End: {
+            const bool moving = FingersDown && w.timeMs - LastFingerMs <= kFingerRestMs;
+            FingersDown = false;
+            if (!moving) return true;  // the fingers rested before lifting
+            if (MaxXOffset >= 1) XVelocity = FingerSpeedX;
+            if (MaxYOffset >= 1) YVelocity = FingerSpeedY;
+            if (XVelocity != 0 || YVelocity != 0)
+                host::Deref(MoverTimerX, "motion timer").setMode(host::Timer::Mode::Multiple);
+            return true;
+        }
+        default: break;
+    }
+    // Update: the content follows the fingers.
+    if (!FingersDown) touch();
+    if (w.stepsX != 0 || w.stepsY != 0) {
+        if (raise(events.MouseWheelOverlayLayer, w.x, w.y, w.stepsX, w.stepsY)) return true;
+        if (raise(events.MouseWheelScrollingLayer, ContentX(w.x), ContentY(w.y), w.stepsX, w.stepsY)) return true;
+    }
+    // A phased device without pixels: a notch is three lines.
+    const double dx = w.pixelsX != 0 ? w.pixelsX : w.notchesX * 3 * kLinePixels;
+    const double dy = w.pixelsY != 0 ? w.pixelsY : w.notchesY * 3 * kLinePixels;
+    const bool useX = dx != 0 && MaxXOffset >= 1, useY = dy != 0 && MaxYOffset >= 1;
+    const double dt = double(std::max<std::int64_t>(1, w.timeMs - LastFingerMs));
+    auto speed = [&](double old, double d) {
+        const double now = d / dt * kTickMs;
+        // The first movement, or the first after a rest, sets the speed.
+        if (old == 0 || w.timeMs - LastFingerMs > kFingerRestMs) return now;
+        return old + (now - old) * kFingerSpeedWeight;
+    };
+    FingerSpeedX = useX ? speed(FingerSpeedX, dx) : 0;
+    FingerSpeedY = useY ? speed(FingerSpeedY, dy) : 0;
+    LastFingerMs = w.timeMs;
+    if (!useX && !useY) return dx == 0 && dy == 0;
+    MoverStateX = useX ? 0 : MoverStateX;
+    MoverStateY = useY ? 0 : MoverStateY;
+    MoveContentTo(useX ? std::clamp(XOffset + dx, 0.0, double(MaxXOffset)) : XOffset,
+                  useY ? std::clamp(YOffset + dy, 0.0, double(MaxYOffset)) : YOffset);
+    return true;
+}

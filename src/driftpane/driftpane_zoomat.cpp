@@ -1,0 +1,61 @@
+// Zooming about a point: Ctrl+wheel, pinches and hosts keep the content
+// point under the pointer (or the gesture's centre) where it is.
+#include <algorithm>
+#include <cmath>
+
+#include "driftpane/driftpane.h"
+#include "host/errors.h"
+
+namespace {
+
+// Zoom factor of one wheel notch (Ctrl+wheel).
+constexpr double kZoomPerNotch = 1.1;
+// Trackpad travel that zooms as much as one notch, view pixels.
+constexpr double kPixelsPerZoomNotch = 50;
+
+double twoDecimals(double z) { return std::round(z * 100) / 100; }
+
+}  // namespace
+
+void Driftpane::ZoomAt(double factor, double viewX, double viewY) {
+    if (!std::isfinite(factor) || !(factor > 0) || !std::isfinite(viewX) || !std::isfinite(viewY)) return;
+    const double low = std::max(0.01, std::min(MinZoom, MaxZoom));
+    const double high = std::max(low, MaxZoom);
+    // A gesture goes on from its own unrounded zoom, so that many small
+    // factors add up even where each alone would round away.
+    const double from = (GestureZoom > 0 && twoDecimals(GestureZoom) == mZoom) ? GestureZoom : mZoom;
+    const double target = std::clamp(from * factor, low, high);
+    GestureZoom = target;
+    const double z = twoDecimals(target);
+    if (z == mZoom) return;
+
+    if (!mbounds || !mScrollingLayerSize) {
+        setZoom(z);
+        return;
+    }
+    // The content point under the view point, before the change.
+    const double cx = ContentX(viewX), cy = ContentY(viewY);
+    setZoom(z);
+    if (!mbounds || mZoom != z) return;
+    DoubleRectPtr r = mbounds->Clone();
+    // Put it back under the view point, within the content's edges.
+    if (r->width() > Width()) r->setLeft(std::clamp(viewX - cx * z, Width() - r->width(), 0.0));
+    if (r->height() > Height()) r->setTop(std::clamp(viewY - cy * z, Height() - r->height(), 0.0));
+    if (MoverStateX == 2) MoverStateX = 0, XVelocity = 0;
+    if (MoverStateY == 2) MoverStateY = 0, YVelocity = 0;
+    MoveContentTo(-r->left(), -r->top());
+}
+
+bool Driftpane::ZoomGesture(double factor, double x, double y) {
+    if (!std::isfinite(factor) || !(factor > 0)) return false;
+    ZoomAt(factor, x, y);
+    return true;
+}
+
+bool Driftpane::WheelZoom(const host::WheelInput& w) {
+    const double notches = w.pixelsY != 0 ? w.pixelsY / kPixelsPerZoomNotch : w.notchesY;
+    if (notches == 0) return true;
+    // Turning the wheel away from the user (upwards) zooms in.
+    ZoomAt(std::pow(kZoomPerNotch, -notches), w.x, w.y);
+    return true;
+}
