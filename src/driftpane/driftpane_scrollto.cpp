@@ -39,8 +39,9 @@ void Driftpane::SyncScrollers() {
 }
 
 void Driftpane::scrollTo(double x, double y) {
-    DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
-    AdjustBounds();  // the scroll range of the current size
+    host::Deref(mbounds, "scroll bounds");
+    AdjustBounds();  // the scroll range of the current size (may replace the bounds)
+    const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
     XVelocity = YVelocity = 0;
     MoverStateX = MoverStateY = 0;
     if (MoverTimerX) MoverTimerX->setMode(host::Timer::Mode::Off);
@@ -73,10 +74,11 @@ void Driftpane::ensureVisible(const Vantry::DoubleRect& area, double marginX, do
 }
 
 void Driftpane::glideTo(double x, double y) {
-    const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
+    host::Deref(mbounds, "scroll bounds");
     const double k = Friction / kFrictionDivisor;
     if (!(k > 0 && k < 1) || !MoverTimerX) return scrollTo(x, y);
-    AdjustBounds();
+    AdjustBounds();  // may replace the bounds
+    const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
     const double targetX = std::isfinite(x) ? std::clamp(x * mZoom, 0.0, double(MaxXOffset)) : -bounds.left();
     const double targetY = std::isfinite(y) ? std::clamp(y * mZoom, 0.0, double(MaxYOffset)) : -bounds.top();
     // Content that fits the view on an axis stays centred there.
