@@ -50,14 +50,15 @@ bool Driftpane::ScrollbarsAlwaysShown() {
     using namespace std::chrono_literals;
     auto& sys = host::services();
     // The system-wide preference where the system has one ("Always",
-    // "Automatic" or "WhenScrolling").
-    if (beginsWithAlways(sys.RunCommand("defaults", {"read", "-globalDomain", "AppleShowScrollBars"}, 2000ms)))
-        return true;
-    // The desktop's equivalents: overlay scrolling switched off means scroll
-    // bars that are always shown.
+    // "Automatic" or "WhenScrolling"): any answer decides.
+    const std::string answer =
+        sys.RunCommand("defaults", {"read", "-globalDomain", "AppleShowScrollBars"}, kPreferenceTimeout);
+    if (!trimmed(answer).empty()) return beginsWithAlways(answer);
+    // Without one, the desktop's equivalents: overlay scrolling switched off
+    // means scroll bars that are always shown.
     if (trimmed(sys.Environment("GTK_OVERLAY_SCROLLING")) == "0") return true;
-    std::string overlay =
-        trimmed(sys.RunCommand("gsettings", {"get", "org.gnome.desktop.interface", "overlay-scrolling"}, 2000ms));
+    std::string overlay = trimmed(
+        sys.RunCommand("gsettings", {"get", "org.gnome.desktop.interface", "overlay-scrolling"}, kPreferenceTimeout));
     return overlay == "false";
 }
 
@@ -65,10 +66,9 @@ void Driftpane::Open() {
     EraseBackground = false;
     DoubleBuffer = false;
     UseAlpha = true;
-    HideScrollers = !ScrollbarsAlwaysShown();
-    host::Deref(ScrollH, "horizontal scroller").Autohide = HideScrollers;
-    host::Deref(ScrollV, "vertical scroller").Autohide = HideScrollers;
-    setReducedMotion(host::services().ReducedMotion());
+    host::Deref(ScrollH, "horizontal scroller");
+    host::Deref(ScrollV, "vertical scroller");
+    ReadScrollbarPreference();
     host::Deref(RefreshTimer, "refresh timer").setPeriod(5);
     raise(events.Open);
 }

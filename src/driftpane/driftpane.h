@@ -1,6 +1,7 @@
 #pragma once
 #include "driftpane/driftpane_export.h"
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -211,8 +212,13 @@ public:
     bool IsClosed() const { return Closed; }
 
     // The command that reads the desktop's scroll-bar preference; a
-    // preference of "Always" keeps the scroll bars shown.
+    // preference of "Always" keeps the scroll bars shown. When it answers
+    // nothing, the desktop's overlay-scrolling settings decide.
     static bool ScrollbarsAlwaysShown();
+    // Time limit of each preference command (run away from the UI thread).
+    static constexpr std::chrono::milliseconds kPreferenceTimeout{1000};
+    // Reads the preference again when the desktop's theme or style changes.
+    void AppearanceChanged() override;
 
     // ---- Qt's ownership, layout and scrolling from code (driftpane_scrollto.cpp) ----
 
@@ -266,6 +272,12 @@ protected:
 
     // Puts the scroll bars' thumbs where the scroll bounds are.
     void SyncScrollers();
+    // Reads the scroll-bar preference away from the UI thread and applies
+    // the answer when it comes (driftpane_preference.cpp); until then the
+    // scrollers fade. Only the latest read applies.
+    void ReadScrollbarPreference();
+    void ApplyScrollbarPreference(bool alwaysShown);
+    Int32 PreferenceReads = 0;  // count of reads started, 0 at creation
     // ---- Keys, trackpad and zoom gestures ----
     bool mReducedMotion = false;     // see ReducedMotion(); default false
     bool FingersDown = false;        // a phased trackpad gesture is touching; default false

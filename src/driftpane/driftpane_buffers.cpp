@@ -63,11 +63,11 @@ bool Driftpane::ContentBuffered() {
         UnbufferedLayerSize = size;
         LayerAllocationFailed = false;
         if (empty)
-            std::fprintf(stderr, "driftpane: content of %d x %d pixels cannot be kept in layer buffers; "
+            host::Warn("driftpane: content of %d x %d pixels cannot be kept in layer buffers; "
                                  "its layers are drawn directly\n",
                          size.Width, size.Height);
         else
-            std::fprintf(stderr, "driftpane: content of %d x %d pixels needs %" PRId64 " bytes of layer buffers, "
+            host::Warn("driftpane: content of %d x %d pixels needs %" PRId64 " bytes of layer buffers, "
                                  "more than the limit of %" PRId64 "; its layers are drawn directly\n",
                          size.Width, size.Height, bytes, std::int64_t(host::Picture::MaxBytes()));
     }
@@ -227,7 +227,7 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
 }
 
 void Driftpane::LayerBuffersUnavailable(const char* which, const host::Size& size, const std::string& problem) {
-    std::fprintf(stderr, "driftpane: no %s for content of %d x %d pixels (%s); its layers are drawn directly\n",
+    host::Warn("driftpane: no %s for content of %d x %d pixels (%s); its layers are drawn directly\n",
                  which, size.Width, size.Height, problem.c_str());
     UnbufferedLayerSize = size;
     LayerAllocationFailed = true;

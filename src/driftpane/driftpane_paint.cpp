@@ -103,7 +103,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
             }
             if (problem) {
                 if (!ZoomBufferFailed)
-                    std::fprintf(stderr, "driftpane: no zoom buffer of %d x %d pixels (%s); the content is drawn "
+                    host::Warn("driftpane: no zoom buffer of %d x %d pixels (%s); the content is drawn "
                                          "directly\n",
                                  bw, bh, problem);
                 ZoomBufferFailed = true;

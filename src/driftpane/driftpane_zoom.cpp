@@ -24,7 +24,7 @@ constexpr double kLargestZoom = 1000.0;
 void Driftpane::setZoom(double z) {
     const double stored = std::round(z * 100) / 100;
     if (!std::isfinite(z) || !(stored > 0) || z > kLargestZoom) {
-        std::fprintf(stderr, "driftpane: zoom %g ignored: the zoom must be a number from 0.005 to %g\n", z,
+        host::Warn("driftpane: zoom %g ignored: the zoom must be a number from 0.005 to %g\n", z,
                      kLargestZoom);
         return;
     }

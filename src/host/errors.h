@@ -8,7 +8,8 @@ namespace host {
 // Raised when an operation is used on a missing (nil) object: a rectangle,
 // picture, graphics, scroller or scroll bounds that does not exist yet or any
 // more. Event handlers and timer actions are shielded from it at the host
-// boundary, which reports it on stderr and keeps the application running.
+// boundary, which reports it through the logging category "driftpane" and
+// keeps the application running.
 class DRIFTPANE_EXPORT NilObjectException : public std::logic_error {
 public:
     explicit NilObjectException(const std::string& what) : std::logic_error(what) {}
@@ -22,12 +23,22 @@ auto& Deref(const P& p, const char* what) {
 }
 
 // Runs f, catching every exception so that none crosses into the framework's
-// event loop. Reports what was caught on stderr with `where` as context.
+// event loop. Reports what was caught (see Warn) with `where` as context.
 // Returns false when an exception was caught.
 template <class F>
 bool Guard(const char* where, F&& f) noexcept;
 
 DRIFTPANE_EXPORT void ReportException(const char* where, const char* what) noexcept;
+
+// Writes a warning, formatted as by printf, through Qt's logging category
+// "driftpane" (filter it with QT_LOGGING_RULES="driftpane.warning=false" or
+// QLoggingCategory::setFilterRules). A leading "driftpane: " and a trailing
+// line end are dropped: the category names the source.
+DRIFTPANE_EXPORT void Warn(const char* format, ...) noexcept
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
 
 template <class F>
 bool Guard(const char* where, F&& f) noexcept {

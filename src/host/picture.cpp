@@ -19,7 +19,7 @@ namespace {
 
 std::atomic<std::int64_t> gMaxBytes{Picture::kDefaultMaxBytes};
 
-// Decoding never allocates more than this, whatever a file claims.
+// Decoding never makes a picture larger than this, whatever a file claims.
 constexpr int kReaderAllocationLimitMB = 256;
 
 constexpr QRgb kWhite = 0xffffffffu;
@@ -53,8 +53,10 @@ PicturePtr fail(std::string* error, const std::string& message) {
 }
 
 // Decodes through a reader set up by the caller; every failure is a message.
+// The size in the picture's header is checked against our own limit before
+// anything is decoded; QImageReader's allocation limit is the application's
+// (Qt 6.4 has no per-reader one) and is left as the application set it.
 PicturePtr readPicture(QImageReader& reader, const std::string& what, std::string* error) {
-    QImageReader::setAllocationLimit(kReaderAllocationLimitMB);
     if (!reader.canRead()) {
         return fail(error, what + " is not a readable picture" +
                                (reader.errorString().isEmpty() ? std::string()
@@ -69,6 +71,10 @@ PicturePtr readPicture(QImageReader& reader, const std::string& what, std::strin
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         return fail(error, "cannot read " + what + ": " + reader.errorString().toStdString());
+    }
+    if (std::int64_t(image.width()) * image.height() * 4 > limit) {  // a header that gave no size
+        return fail(error, what + " is too large: " + std::to_string(image.width()) + " x " +
+                               std::to_string(image.height()) + " pixels");
     }
     try {
         PicturePtr p = qt::pictureFromImage(image);
@@ -246,7 +252,14 @@ QImage& image(Picture& p) { return p.impl().image; }
 
 PicturePtr pictureFromImage(const QImage& img) {
     if (img.isNull()) return nullptr;
-    auto p = std::make_shared<Picture>(img.width(), img.height());
+    const std::int64_t bytes = std::int64_t(img.width()) * img.height() * 4;
+    if (bytes > Picture::MaxBytes())
+        throw PictureError("cannot take a picture of " + std::to_string(img.width()) + " x " +
+                           std::to_string(img.height()) + " pixels: it needs " + std::to_string(bytes) +
+                           " bytes, more than the limit of " + std::to_string(Picture::MaxBytes()));
+    // The image's pixels become the picture's: no blank picture first, and
+    // an image already in the picture format is shared until either changes.
+    auto p = std::make_shared<Picture>(1, 1);
     QImage converted = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (converted.isNull()) throw PictureError("cannot convert a picture: out of memory");
     converted.setDevicePixelRatio(1);

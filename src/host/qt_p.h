@@ -73,8 +73,10 @@ struct Graphics::Impl {
     // that can reach the visible target is read. Opacity is the painter's.
     void drawPictureMapped(QPainter& p, const Picture& src, const QRect& source, const QTransform& toTarget) const;
 
-private:
+    // Applies the state (clip, interpolation, plain composition) to a painter.
     void begin(QPainter& p) const;
+
+private:
     // Draws `part` of a picture (held in image at imageRect) by sampling
     // each visible target pixel: for mappings the raster engine cannot do
     // exactly (enormous magnification or coordinates).

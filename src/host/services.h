@@ -1,5 +1,7 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +23,21 @@ public:
     virtual Point PointerPosition(const Canvas& canvas) = 0;
     // Runs a program with arguments, never through a shell, and returns its
     // standard output; empty when the program is missing, fails to start or
-    // does not finish within the time limit.
+    // does not finish within the time limit. A program that outlives the
+    // limit is ended with every process it started (its process group).
+    // At most kMaxCommandOutput bytes are read: a program that writes more
+    // is ended, and the first kMaxCommandOutput bytes are its answer.
     virtual std::string RunCommand(const std::string& program, const std::vector<std::string>& args,
                                    std::chrono::milliseconds timeout) = 0;
+    static constexpr std::size_t kMaxCommandOutput = 4096;  // bytes
+    // Runs `work` away from the user-interface thread, then `done` on it,
+    // unless `canvas`'s widget has been deleted by then. The default runs
+    // both at once, in order (what tests substitute).
+    virtual void RunInBackground(const Canvas& canvas, std::function<void()> work, std::function<void()> done) {
+        (void)canvas;
+        work();
+        done();
+    }
     // An environment variable, empty when unset.
     virtual std::string Environment(const std::string& name) = 0;
     // Whether the desktop asks for reduced motion (its animations are
@@ -37,6 +51,8 @@ public:
 Services& services();
 // Replaces the services (nullptr restores the framework's own).
 void SetServices(std::shared_ptr<Services> s);
+// The framework's own services, whatever is in use.
+std::shared_ptr<Services> QtServices();
 
 // Random numbers of the framework.
 double RandomDouble();                    // 0 <= x < 1

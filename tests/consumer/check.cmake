@@ -39,6 +39,7 @@ run("installing" ${CMAKE_COMMAND} --install ${library_build} --prefix ${prefix})
 # The installed layout: <driftpane/...> headers under include/, no test hooks,
 # no demonstration classes, no private headers.
 foreach(header driftpane/driftpane.h driftpane/version.h driftpane/driftpane_export.h driftpane/qt/driftpaneobject.h
+               driftpane/qt/qtinterop.h
 )
   if(NOT EXISTS ${prefix}/include/${header})
     message(FATAL_ERROR "${header} is not installed")

@@ -78,6 +78,10 @@ TEST(DriftpaneLifecycle, ScrollBarPreferenceDecidesWhetherScrollersFade) {
         {"", "1", "true\n", true},
         {"", "", "false\n", false},
         {"", "", "true\n", true},
+        // An answer of the command decides over the desktop's settings.
+        {"Automatic\n", "0", "false\n", true},
+        {"WhenScrolling", "", "false\n", true},
+        {"Always\n", "1", "true\n", false},
     };
     for (const Case& c : cases) {
         ScopedFakeServices services;
