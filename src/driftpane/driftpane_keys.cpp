@@ -183,10 +183,14 @@ bool Driftpane::Wheel(const host::WheelInput& w) {
         // shrinking deltas close behind each other, in the direction of the
         // control's glide. That run is dropped.
         const bool soon = LastWheelMs >= 0 && w.timeMs - LastWheelMs <= kTailGapMs;
+        // A tail starts with a smaller delta in the direction of the glide
+        // and goes on, as long as the deltas do not grow, after the glide
+        // has ended.
         auto follows = [&](double now, double before, double velocity) {
             if (now == 0) return before == 0 || InMomentumTail;
-            const bool same = (now > 0) == (before > 0) && before != 0 && (now > 0) == (velocity > 0) && velocity != 0;
-            return same && (InMomentumTail ? std::abs(now) <= std::abs(before) : std::abs(now) < std::abs(before));
+            if (before == 0 || (now > 0) != (before > 0)) return false;
+            if (InMomentumTail) return std::abs(now) <= std::abs(before);
+            return velocity != 0 && (now > 0) == (velocity > 0) && std::abs(now) < std::abs(before);
         };
         InMomentumTail = soon && (w.pixelsX != 0 || w.pixelsY != 0) &&
                          follows(w.pixelsX, LastWheelX, XVelocity) && follows(w.pixelsY, LastWheelY, YVelocity);
