@@ -32,7 +32,7 @@ Driftpane::Driftpane() {
     TransWhite.fill(255);
 }
 
-Driftpane::~Driftpane() = default;
+Driftpane::~Driftpane() { *Alive = false; }
 
 namespace {
 
@@ -73,17 +73,28 @@ void Driftpane::Open() {
     raise(events.Open);
 }
 
+// Closing may happen from inside one of the control's own events, raised by
+// one of its timers or scrollers: what is dropped here is kept in Retired
+// until the control is destroyed, and the routine that raised the event
+// stops once it returns (Gone). Pending repaints are dropped with it.
 void Driftpane::Close() {
+    Closed = true;
     for (auto* timer : {&MoverTimerX, &RefreshTimer, &DragScrollTimer}) {
         if (!*timer) continue;
         (*timer)->clearAction();
         (*timer)->setMode(host::Timer::Mode::Off);
-        timer->reset();
+        Retired.push_back(std::shared_ptr<host::Timer>(std::move(*timer)));
     }
-    if (ScrollH) ScrollH->close();
-    if (ScrollV) ScrollV->close();
-    ScrollH.reset();
-    ScrollV.reset();
+    for (auto* scroller : {&ScrollH, &ScrollV}) {
+        if (!*scroller) continue;
+        (*scroller)->close();
+        Retired.push_back(std::move(*scroller));
+        scroller->reset();
+    }
+    InvalidRegionsScrolling.clear();
+    InvalidRegionsStatic.clear();
+    InvalidRegionsDrag.clear();
+    InvalidRegions.clear();
 }
 
 void Driftpane::LostFocus() {

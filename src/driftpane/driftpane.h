@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driftpane/kineticmotion.h"
 #include "geometry/doublerect.h"
 #include "host/canvas.h"
 #include "host/color.h"
@@ -14,6 +16,8 @@
 #include "host/picture.h"
 #include "host/timer.h"
 #include "host/types.h"
+
+namespace driftpane {
 
 class Scroller;
 
@@ -33,7 +37,7 @@ class Scroller;
 //
 // Nothing is repainted at once: changes are recorded as invalid regions and
 // flushed by a 5 ms refresh timer.
-class Driftpane : public host::Canvas {
+class DRIFTPANE_EXPORT Driftpane : public host::Canvas {
 public:
     enum class Mode : std::int32_t { Raster = 0, Vector = 1, Hybrid = 2 };
     using DoubleRectPtr = Vantry::DoubleRectPtr;
@@ -199,9 +203,35 @@ public:
     bool Wheel(const host::WheelInput& w) override;
     bool ZoomGesture(double factor, double x, double y) override;
 
+    // Shared flag that turns false when the control is destroyed; a part
+    // of the control that raises an event through it keeps a copy and stops
+    // when it has turned false.
+    std::shared_ptr<bool> AliveToken() const { return Alive; }
+    bool IsClosed() const { return Closed; }
+
     // The command that reads the desktop's scroll-bar preference; a
     // preference of "Always" keeps the scroll bars shown.
     static bool ScrollbarsAlwaysShown();
+
+    // ---- Qt's ownership, layout and scrolling from code (driftpane_scrollto.cpp) ----
+
+    // A control whose widget is a child of `parent`, which owns the control.
+    explicit Driftpane(QWidget* parent);
+    // Runs the layout check at every size change, so that the scroll range
+    // and Resized follow the size at once.
+    void SizeChanged() override;
+    // Shows content point (x, y), in content coordinates, at the top-left
+    // corner of the view, as far as the scroll range allows; stops any
+    // motion. The scroll bars follow. Needs a content size.
+    void scrollTo(double x, double y);
+    // Scrolls as little as possible to show `area` (content coordinates)
+    // with `marginX`, `marginY` view pixels around it (default 0); an area
+    // larger than the view shows its top-left part. Needs a content size.
+    void ensureVisible(const Vantry::DoubleRect& area, double marginX = 0, double marginY = 0);
+    // Glides to the position of scrollTo(x, y) with the control's inertial
+    // motion, slowing down by Friction and stopping there; jumps when
+    // Friction leaves no glide (0 or 100 and above). Needs a content size.
+    void glideTo(double x, double y);
 
 protected:
     // ---- Scroll bounds and motion ----
@@ -257,6 +287,8 @@ protected:
     bool TrackpadWheel(const host::WheelInput& w);
     // Ctrl+wheel: zooms in fine steps about the pointer.
     bool WheelZoom(const host::WheelInput& w);
+    // Puts the scroll bars' thumbs where the scroll bounds are.
+    void SyncScrollers();
 
     // ---- Rendering ----
     std::unique_ptr<host::Timer> RefreshTimer;
@@ -289,6 +321,14 @@ protected:
     bool mSimulateAlpha = false;
 
     // ---- Motion ----
+    KineticMotion MotionX;         // the horizontal axis's motion (its remainder of time), see kineticmotion.h
+    KineticMotion MotionY;         // the vertical axis's
+    double LastMotionMs = 0;       // host::MonotonicMs() of the last motion step, ms, default 0
+    bool MotionClockSet = false;   // LastMotionMs belongs to the current run of the motion timer, default false
+    // Runs one axis: whole steps for `elapsedMs` (or exactly one when
+    // `once`), then reports an excursion and assigns the bounds. Returns the
+    // new mover state.
+    Int32 runAxis(bool vertical, bool once, double elapsedMs, bool* moving = nullptr);
     void DoMoveBounds(host::Timer* sender);
     Int32 timerrrunX();
     Int32 timerrrunY();
@@ -339,14 +379,33 @@ protected:
     void WhitenMask(host::Picture& p);
     void BlackenMask(host::Picture& p);
 
-    // Raises an event when the host attached a handler; false otherwise.
+    // ---- Lifetime ----
+    // A host may close or destroy the control from any of its events. Close
+    // keeps what it drops in Retired until the control is destroyed, so a
+    // timer or scroller still running up the call stack stays valid; code
+    // that goes on after raising an event first checks Gone() on a copy of
+    // Alive taken before.
+    bool Closed = false;                                          // Close() has run; no event is raised any more
+    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);   // false once the control is destroyed
+    std::vector<std::shared_ptr<void>> Retired;                   // timers and scrollers dropped by Close
+    // Whether the control was closed or destroyed since `alive` was copied.
+    static bool Gone(const std::shared_ptr<bool>& alive, const Driftpane* self) { return !*alive || self->Closed; }
+
+    // Raises an event when the host attached a handler and the control is
+    // not closed; false otherwise.
     template <class F, class... A>
-    static auto raise(const F& f, A&&... args) {
+    auto raise(const F& f, A&&... args) const {
         using R = decltype(f(std::forward<A>(args)...));
         if constexpr (std::is_void_v<R>) {
-            if (f) f(std::forward<A>(args)...);
+            if (f && !Closed) f(std::forward<A>(args)...);
         } else {
-            return f ? f(std::forward<A>(args)...) : R{};
+            return f && !Closed ? f(std::forward<A>(args)...) : R{};
         }
     }
 };
+
+}  // namespace driftpane
+
+// The names as they were before the namespace.
+using Driftpane = driftpane::Driftpane;
+using Scroller = driftpane::Scroller;

@@ -18,6 +18,9 @@ using Vantry::DoubleRect;
 
 void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
     DoubleRect& r = host::Deref(b, "scroll bounds");
+    // A position that is not finite would stick to every later bounds.
+    if (!std::isfinite(r.left())) r.setLeft(0);
+    if (!std::isfinite(r.top())) r.setTop(0);
 
     // A new content size starts a new scroll-past excursion.
     if (mbounds) {
@@ -57,8 +60,9 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
         }
     }
 
-    raise(events.Scrolled);
+    SyncScrollers();
     NotifyAccessibility(host::AccessibleChange::Scrolled);
+    raise(events.Scrolled);
 }
 
 void Driftpane::setScrollingLayerSize(const host::SizePtr& s) {
@@ -119,6 +123,10 @@ void Driftpane::AdjustBounds() {
         XOffset = -r->left();
         YOffset = -r->top();
         setScrollBounds(r);
+    } else {
+        // The same bounds in a new size: the scroll ranges change all the same.
+        MaxXOffset = host::Int32(std::max(0.0, r->width() - width));
+        MaxYOffset = host::Int32(std::max(0.0, r->height() - height));
     }
 
     MouseInScrollerH = false;

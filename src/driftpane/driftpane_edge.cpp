@@ -21,7 +21,7 @@ host::Point pointerInView(const host::Canvas& canvas) {
 }  // namespace
 
 bool Driftpane::CheckEdgeScroll() {
-    if (MouseDownOverlay) return false;
+    if (MouseDownOverlay || Closed) return false;
     const host::Point p = pointerInView(*this);
     // The right and bottom edges themselves count as inside.
     const bool outside = p.X < 0 || p.Y < 0 || p.X > Width() || p.Y > Height();
@@ -44,7 +44,9 @@ void Driftpane::DragScrollTimerRun(host::Timer* sender) {
     // The button was released outside the control. This is repeated at
     // every tick until the pointer is back inside, which stops the timer.
     const host::Point p = pointerInView(*this);
+    const std::shared_ptr<bool> alive = Alive;
     raise(events.MouseUpScrollingLayer, ContentX(p.X), ContentY(p.Y));
+    if (Gone(alive, this)) return;
     MouseDownOverlay = false;
 }
 
@@ -87,8 +89,11 @@ void Driftpane::doEdgeScroll() {
     }
 
     // Where the pointer lies in the content once the new bounds apply.
+    const std::shared_ptr<bool> alive = Alive;
     raise(events.MouseDragScrollingLayer, px / mZoom - r->left() / mZoom, py / mZoom - r->top() / mZoom);
+    if (Gone(alive, this)) return;
     setScrollBounds(r);
+    if (Gone(alive, this)) return;
     SetZoomPoint(mbounds);
     Invalidate(true);
 }

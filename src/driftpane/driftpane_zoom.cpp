@@ -66,8 +66,8 @@ void Driftpane::setZoom(double z) {
         Invalidate(true);
     }
     LastBounds = nullptr;
-    raise(events.ZoomChanged);
     NotifyAccessibility(host::AccessibleChange::Zoomed);
+    raise(events.ZoomChanged);
     PlatformInvalidate(0, 0, Width(), Height(), false);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <memory>
 
 #include "host/types.h"
@@ -26,7 +27,7 @@ using DoublePointPtr = std::shared_ptr<DoublePoint>;
 // operation that returns a rectangle returns a new one. Operations that take
 // a DoubleRectPtr throw host::NilObjectException for a null one, except
 // Operator_Compare, for which null compares as -1.
-class DoubleRect {
+class DRIFTPANE_EXPORT DoubleRect {
 public:
     DoubleRect();
     DoubleRect(double left, double top, double width, double height);
@@ -92,7 +93,7 @@ private:
 
 // The framework's open integer overlap test between r and d, with d's edges
 // converted to Int32 directly (truncation, no Floor or Ceil).
-bool Intersects(const host::Rect& r, const DoubleRect& d);
-bool Intersects(const host::Rect& r, const DoubleRectPtr& d);
+DRIFTPANE_EXPORT bool Intersects(const host::Rect& r, const DoubleRect& d);
+DRIFTPANE_EXPORT bool Intersects(const host::Rect& r, const DoubleRectPtr& d);
 
 }  // namespace Vantry

@@ -18,6 +18,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
@@ -133,6 +135,7 @@ DragItem decodeDrag(const QMimeData* mime) {
 // The widget that carries a canvas in a Qt window and turns Qt's events into
 // the canvas's callbacks.
 class CanvasWidget : public QWidget {
+    Q_OBJECT
 public:
     explicit CanvasWidget(Canvas* owner) : owner_(owner) {
         setMouseTracking(true);
@@ -141,13 +144,57 @@ public:
         // Pinches on touch screens arrive as gestures.
         setAttribute(Qt::WA_AcceptTouchEvents);
         grabGesture(Qt::PinchGesture);
+        // A drawing surface takes the room it is given.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+    ~CanvasWidget() override {
+        // Deleted from outside (by its parent, or directly): the control
+        // closes, and goes too when the widget owns it.
+        if (Canvas* owner = owner_) {
+            owner_ = nullptr;
+            owner->WidgetDestroyed();
+        }
     }
 
     Canvas* owner() const { return owner_; }
 
     void detach() { owner_ = nullptr; }
 
+    QSize sizeHint() const override {
+        if (!owner_) return QWidget::sizeHint();
+        Size s = owner_->SizeHint();
+        return QSize(s.Width, s.Height);
+    }
+
+    QSize minimumSizeHint() const override {
+        if (!owner_) return QWidget::minimumSizeHint();
+        Size s = owner_->MinimumSizeHint();
+        return QSize(s.Width, s.Height);
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (owner_) Guard("resize", [&] { owner_->SizeChanged(); });
+    }
+
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        // The control opens when it is first shown, unless the host opened
+        // it before.
+        if (owner_ && !owner_->IsOpen() && !opened_) {
+            opened_ = true;
+            owner_->OpenControl();
+        }
+    }
+
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (owner_ && (e->type() == QEvent::StyleChange || e->type() == QEvent::ThemeChange))
+            Guard("appearance change", [&] { owner_->AppearanceChanged(); });
+    }
+
     void paintEvent(QPaintEvent* e) override {
         if (!owner_) return;
         QPainter painter(this);
@@ -246,6 +293,10 @@ protected:
     }
 
     bool event(QEvent* e) override {
+        // The desktop's theme change reaches top-level widgets; a child
+        // hears of it through the application.
+        if (owner_ && e->type() == QEvent::ApplicationPaletteChange)
+            Guard("appearance change", [&] { owner_->AppearanceChanged(); });
         if (owner_ && e->type() == QEvent::NativeGesture) {
             auto* g = static_cast<QNativeGestureEvent*>(e);
             if (g->gestureType() == Qt::ZoomNativeGesture) {
@@ -318,6 +369,7 @@ private:
     }
 
     Canvas* owner_;
+    bool opened_ = false;  // opened by a show event once
     bool pressed_ = false;
     double accX_ = 0;
     double accY_ = 0;
@@ -330,11 +382,26 @@ struct Canvas::Impl {
 
 Canvas::Canvas() : impl_(std::make_unique<Impl>()) { impl_->widget = new CanvasWidget(this); }
 
+Canvas::Canvas(QWidget* parent) : Canvas() { setParent(parent); }
+
 Canvas::~Canvas() {
     if (impl_->widget) {
         impl_->widget->detach();
         delete impl_->widget.data();
     }
+}
+
+void Canvas::setParent(QWidget* parent) {
+    ownedByWidget_ = parent != nullptr;
+    if (impl_->widget) impl_->widget->setParent(parent);
+}
+
+void Canvas::WidgetDestroyed() {
+    impl_->widget = nullptr;
+    // Close stops the timers whether or not the control was opened.
+    open_ = false;
+    Guard("close", [&] { Close(); });
+    if (ownedByWidget_) delete this;
 }
 
 QWidget* Canvas::widget() const { return impl_->widget.data(); }
@@ -378,10 +445,18 @@ int Canvas::Height() const { return impl_->widget ? impl_->widget->height() : 0;
 
 void Canvas::setBounds(int left, int top, int width, int height) {
     if (impl_->widget) impl_->widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    SizeChangedWhileHidden();
+}
+
+void Canvas::SizeChangedWhileHidden() {
+    // A hidden widget hears of its new size only when it is shown; the
+    // control needs to know now.
+    if (impl_->widget && !impl_->widget->isVisible()) Guard("resize", [&] { SizeChanged(); });
 }
 
 void Canvas::setSize(int width, int height) {
     if (impl_->widget) impl_->widget->resize(std::max(0, width), std::max(0, height));
+    SizeChangedWhileHidden();
 }
 
 void Canvas::setMouseCursor(MouseCursorPtr c) {
@@ -441,3 +516,5 @@ void Canvas::RenderInto(Picture& target, const std::vector<Rect>& areas) {
 }
 
 }  // namespace host
+
+#include "canvas.moc"

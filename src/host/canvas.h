@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,9 +71,12 @@ enum class AccessibleChange { Scrolled, Zoomed };
 // only then do MouseDrag (moves with the button held) and MouseUp follow.
 // MouseMove reports moves without a button. Wheel deltas are whole steps,
 // positive towards the right and bottom end of the content.
-class Canvas {
+class DRIFTPANE_EXPORT Canvas {
 public:
     Canvas();
+    // A control whose widget is a child of `parent`: as with any Qt widget,
+    // the parent owns it, and deleting the parent deletes the control.
+    explicit Canvas(QWidget* parent);
     virtual ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -120,8 +124,20 @@ public:
     // pixel tests.
     void RenderInto(Picture& target, const std::vector<Rect>& areas = {});
 
-    // The widget that shows the control (for placing it in a window).
+    // The widget that shows the control (for placing it in a window);
+    // nullptr once the widget has been deleted.
+    //
+    // Ownership follows Qt's rules. Deleting the control deletes its widget.
+    // Deleting the widget (for instance with its parent) closes the control,
+    // which stops its timers; a control made with a parent, or handed to one
+    // with setParent, is then deleted as well. Every operation of a control
+    // whose widget is gone is safe (sizes read as 0, repaints do nothing).
     QWidget* widget() const;
+    // Makes the widget a child of `parent` and lets the parent own the
+    // control (it must have been made with new). nullptr: the widget becomes
+    // a window of its own and the caller owns the control again.
+    void setParent(QWidget* parent);
+    bool OwnedByWidget() const { return ownedByWidget_; }  // default false
 
     // Callbacks, raised by the framework.
     virtual void Open() {}
@@ -165,6 +181,19 @@ public:
     // Milliseconds of the clock that input events are stamped with (the
     // virtual clock while it is enabled).
     static std::int64_t InputClockMs();
+    // The control's size changed (raised at every resize, before the next
+    // paint).
+    virtual void SizeChanged() {}
+    // The desktop's theme or the application's style changed.
+    virtual void AppearanceChanged() {}
+    // The size a layout should give the control, and the least it needs.
+    virtual Size SizeHint() const { return Size(400, 300); }
+    virtual Size MinimumSizeHint() const { return Size(64, 64); }
+
+    // Called by the widget when it is being deleted.
+    void WidgetDestroyed();
+    // Raises SizeChanged after a resize that Qt reports only at the next show.
+    void SizeChangedWhileHidden();
 
     struct Impl;
     Impl& impl() const { return *impl_; }
@@ -173,6 +202,7 @@ private:
     std::unique_ptr<Impl> impl_;
     MouseCursorPtr cursor_;
     bool open_ = false;
+    bool ownedByWidget_ = false;  // deleted together with its widget
 };
 
 }  // namespace host

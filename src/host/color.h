@@ -1,11 +1,12 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <cstdint>
 
 namespace host {
 
 // Colour of the framework: red, green, blue and an alpha byte in which 0 is
 // opaque and 255 fully transparent (the framework's convention).
-struct Color {
+struct DRIFTPANE_EXPORT Color {
     std::uint8_t Red = 0;
     std::uint8_t Green = 0;
     std::uint8_t Blue = 0;

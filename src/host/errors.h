@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <stdexcept>
 #include <string>
 
@@ -8,7 +9,7 @@ namespace host {
 // picture, graphics, scroller or scroll bounds that does not exist yet or any
 // more. Event handlers and timer actions are shielded from it at the host
 // boundary, which reports it on stderr and keeps the application running.
-class NilObjectException : public std::logic_error {
+class DRIFTPANE_EXPORT NilObjectException : public std::logic_error {
 public:
     explicit NilObjectException(const std::string& what) : std::logic_error(what) {}
 };
@@ -26,7 +27,7 @@ auto& Deref(const P& p, const char* what) {
 template <class F>
 bool Guard(const char* where, F&& f) noexcept;
 
-void ReportException(const char* where, const char* what) noexcept;
+DRIFTPANE_EXPORT void ReportException(const char* where, const char* what) noexcept;
 
 template <class F>
 bool Guard(const char* where, F&& f) noexcept {

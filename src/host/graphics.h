@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@ class Shape;
 // setInterpolation) keeps a stack of states: ClipToRect narrows the clip in
 // force (clips intersect), RestoreState returns to the state of the
 // matching SaveState.
-class Graphics {
+class DRIFTPANE_EXPORT Graphics {
 public:
     struct Impl;
     explicit Graphics(std::unique_ptr<Impl> impl);

@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -16,13 +17,13 @@ using PicturePtr = std::shared_ptr<Picture>;
 
 // Raised when a picture cannot be created: a size of zero or less, more
 // pixels than Picture::MaxBytes allows, or memory that cannot be had.
-class PictureError : public std::runtime_error {
+class DRIFTPANE_EXPORT PictureError : public std::runtime_error {
 public:
     explicit PictureError(const std::string& what) : std::runtime_error(what) {}
 };
 
 // Per-pixel access to a picture.
-class RGBSurface {
+class DRIFTPANE_EXPORT RGBSurface {
 public:
     explicit RGBSurface(Picture& owner) : owner_(owner) {}
     // The colour of pixel (x, y); for an alpha picture the alpha byte is
@@ -51,7 +52,7 @@ private:
 //    opaque, grey partly transparent.
 // Coordinates are logical pixels; DevicePixelRatio is carried for crisp
 // drawing on high-density screens (1 by default).
-class Picture : public std::enable_shared_from_this<Picture> {
+class DRIFTPANE_EXPORT Picture : public std::enable_shared_from_this<Picture> {
 public:
     static constexpr std::int64_t kDefaultMaxBytes = 512ll * 1024 * 1024;
 

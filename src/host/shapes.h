@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <memory>
 
 #include "host/color.h"
@@ -11,7 +12,7 @@ class Graphics;
 // Vector shape of the framework, positioned by its centre (X, Y), scaled by
 // Scale about that centre and rotated by Rotation (radians, clockwise on
 // screen). Fill and Border are opacities in percent.
-class Shape {
+class DRIFTPANE_EXPORT Shape {
 public:
     virtual ~Shape() = default;
     double X = 0;
@@ -31,13 +32,13 @@ public:
 };
 
 // A filled (and optionally bordered) rectangle.
-class RectShape : public Shape {
+class DRIFTPANE_EXPORT RectShape : public Shape {
 public:
     void Draw(Graphics& g, double dx, double dy) const override;
 };
 
 // A picture, drawn with its own transparency and multiplied by Fill.
-class PixmapShape : public Shape {
+class DRIFTPANE_EXPORT PixmapShape : public Shape {
 public:
     explicit PixmapShape(PicturePtr picture);
     PicturePtr Image;

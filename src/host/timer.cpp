@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "host/errors.h"
@@ -35,7 +36,15 @@ struct Timer::Backend {
             QObject::connect(qt.get(), &QTimer::timeout, [this] { this->owner.Fire(); });
         }
     }
-    ~Backend() { stop(); }
+    ~Backend() {
+        stop();
+        // A Qt timer destroyed from its own timeout goes once the signal has
+        // been delivered; nothing reaches the destroyed owner before that.
+        if (qt && owner.firing_) {
+            QObject::disconnect(qt.get(), nullptr, nullptr, nullptr);
+            qt.release()->deleteLater();
+        }
+    }
 
     void start(std::int32_t period, bool single) {
         stop();
@@ -63,7 +72,10 @@ struct Timer::Backend {
 
 Timer::Timer() : backend_(std::make_unique<Backend>(*this)) {}
 
-Timer::~Timer() = default;
+Timer::~Timer() {
+    *alive_ = false;
+    backend_.reset();
+}
 
 void Timer::setPeriod(std::int32_t ms) {
     period_ = ms;
@@ -98,8 +110,10 @@ void Timer::Fire() {
     }
     firing_ = true;
     if (action_) {
-        Action a = action_;  // the action may detach itself
+        const std::shared_ptr<bool> alive = alive_;  // the action may destroy this timer
+        Action a = action_;                         // or detach itself
         Guard("timer action", [&] { a(*this); });
+        if (!*alive) return;
     }
     firing_ = false;
     if (mode_ == Mode::Multiple && backend_->isVirtual) {
@@ -108,6 +122,17 @@ void Timer::Fire() {
         if (!armed) backend_->start(period_, false);
     }
 }
+
+namespace {
+double steadyMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+double MonotonicMs() { return g_virtual ? double(g_now) : steadyMs(); }
+
+double Timer::Now() const { return backend_->isVirtual ? double(g_now) : steadyMs(); }
 
 void VirtualClock::Enable(bool on) { g_virtual = on; }
 bool VirtualClock::Enabled() { return g_virtual; }

@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,7 +14,7 @@ namespace host {
 //
 // Timers run on the framework's event loop, or on the virtual clock when
 // that is enabled (tests): then nothing fires until VirtualClock::Advance.
-class Timer {
+class DRIFTPANE_EXPORT Timer {
 public:
     enum class Mode { Off = 0, Single = 1, Multiple = 2 };
     using Action = std::function<void(Timer&)>;
@@ -35,8 +36,16 @@ public:
     // Fires the timer now, as its countdown ending would: a single timer
     // turns off before its action runs, a repeating one restarts its
     // countdown. An exception from the action is reported on stderr and
-    // does not leave this call.
+    // does not leave this call. The action may switch the timer off, detach
+    // itself or destroy the timer: nothing of a destroyed timer is touched
+    // once its action returns.
     void Fire();
+    // The time this timer counts in, in milliseconds: the virtual clock's
+    // for a timer made while it was enabled, the steady clock's otherwise
+    // (see MonotonicMs). Only differences mean anything.
+    double Now() const;
+    // Whether the timer's action is running now.
+    bool Firing() const { return firing_; }
 
     struct Backend;
 
@@ -45,10 +54,12 @@ private:
     Mode mode_ = Mode::Off;
     Action action_;
     bool firing_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // false once destroyed
     std::unique_ptr<Backend> backend_;
     void restart();
 };
 
+// driftpane: not installed {
 // Deterministic time for tests. While enabled, timers created afterwards
 // count virtual milliseconds and fire only from Advance.
 class VirtualClock {
@@ -63,5 +74,11 @@ public:
     // Number of running timers on the virtual clock.
     static int Running();
 };
+// driftpane: not installed }
+
+// Monotonic time in milliseconds, for measuring how long passed between two
+// timer firings: the virtual clock's time while it is enabled, the system's
+// steady clock otherwise. Only differences mean anything.
+double MonotonicMs();
 
 }  // namespace host

@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <cstdint>
 #include <memory>
 
@@ -24,7 +25,7 @@ struct Size {
 
 // Integer rectangle of the framework: Right = Left + Width,
 // Bottom = Top + Height.
-struct Rect {
+struct DRIFTPANE_EXPORT Rect {
     std::int32_t Left = 0;
     std::int32_t Top = 0;
     std::int32_t Width = 0;

@@ -28,6 +28,13 @@ constexpr std::int32_t kFadeOutDelay = 500;
 constexpr std::int32_t kFirstPeriod = 20;
 // Shortest thumb when the content is much longer than the track.
 constexpr std::int32_t kMinThumb = 50;
+// Within Scroller::kImageBudget the thumb is drawn at twice its size and
+// scaled down for smooth ends; a larger thumb is drawn at its own size into
+// its picture and mask; one larger still is drawn straight onto the canvas
+// at every paint. A bar thicker than Scroller::kLargestSize would only
+// overflow the geometry.
+// Bytes per pixel of a picture and of its mask.
+constexpr std::int64_t kPixelBytes = 4;
 
 host::Color opaque(host::Color c) { return host::Color(c.Red, c.Green, c.Blue); }
 
@@ -58,6 +65,7 @@ Scroller::~Scroller() = default;
 // ---- Properties -------------------------------------------------------------
 
 void Scroller::setSize(Int32 v) {
+    v = std::clamp<Int32>(v, 0, kLargestSize);
     if (v == mSize) return;
     mSize = v;
     if (vertical)
@@ -140,9 +148,9 @@ void Scroller::AdjustBounds() {
     if (!p.scrollBounds()) return;
 
     if (vertical)
-        setLeft(p.Width() - mSize - 2);
+        setLeft(host::Int32(double(p.Width()) - mSize - 2));
     else
-        setTop(p.Height() - mSize - 2);
+        setTop(host::Int32(double(p.Height()) - mSize - 2));
 
     const DoubleRectPtr bounds = p.scrollBounds();
     const double content = vertical ? bounds->height() : bounds->width();
@@ -197,7 +205,11 @@ void Scroller::setValue(Int32 v) {
         setLeft(v);
     }
     if (p.scrollBounds()->Operator_Compare(b) != 0) {
+        // The host hears of the move (Scrolled) and may close or destroy
+        // the canvas, and this scroller with it.
+        const std::shared_ptr<bool> alive = p.AliveToken();
         p.setScrollBounds(b);
+        if (!*alive || p.IsClosed()) return;
         p.SetZoomPoint(b);
     }
     setVisible(true);
@@ -206,52 +218,102 @@ void Scroller::setValue(Int32 v) {
 // ---- Drawing ----------------------------------------------------------------
 
 void Scroller::DrawInto(host::Graphics& g) {
-    if (!Rendering) {
-        const std::int64_t w = mWidth;
-        const std::int64_t h = mHeight;
-        // A thumb without area has nothing to show; one too large for a
-        // picture is not drawn either.
-        constexpr std::int64_t largest = (std::numeric_limits<int>::max() - 2) / 2;
-        if (w <= 0 || h <= 0 || w > largest || h > largest) return;
+    const std::int64_t w = mWidth;
+    const std::int64_t h = mHeight;
+    // A thumb without area has nothing to show.
+    if (w <= 0 || h <= 0) return;
+    const std::int64_t S = mSize;
+    // A ring wider than the thumb looks no different from one as wide; the
+    // limit keeps the arithmetic below in range.
+    const std::int64_t bw = std::clamp<std::int64_t>(mBorderWidth, -(w + h), w + h);
+    const host::Color fill = opaque(mFillColor), border = opaque(mBorderColor);
 
-        const int W = int(w), H = int(h), S = mSize;
-        // A ring wider than the thumb looks no different from one as wide;
-        // the limit keeps the arithmetic below in range.
-        const int bw = std::clamp(mBorderWidth, -(W + H), W + H);
-        const int PW = W * 2 + 2, PH = H * 2 + 2;
+    // Bytes that a cached drawing takes: at twice the size, two working
+    // pictures plus the finished picture and its mask; at its own size, the
+    // finished picture and its mask alone.
+    const std::int64_t twice = 2 * (2 * w + 2) * (2 * h + 2) * kPixelBytes + 2 * w * h * kPixelBytes;
+    const std::int64_t single = 2 * w * h * kPixelBytes;
+
+    if (!Rendering && single <= kImageBudget) {
+        const int W = int(w), H = int(h);
         try {
-            // The thumb at twice its size, scaled down for smooth ends.
-            host::PicturePtr work = host::Picture::New32(PW, PH);
-            host::Graphics& pg = work->Graphics();
-            if (mHasBorder) {
-                pg.setForeColor(opaque(mBorderColor));
-                pg.FillRect(0, 0, PW, PH);
-                pg.setForeColor(opaque(mFillColor));
-                pg.FillRoundRect(1 + bw, 1 + bw, W * 2 - bw * 2, H * 2 - bw * 2, S * 2 - bw * 2, S * 2 - bw * 2);
-            } else {
-                pg.setForeColor(opaque(mFillColor));
-                pg.FillRect(0, 0, PW, PH);
-            }
-
-            // Its transparency: white (transparent) outside the rounded
-            // shape, grey for the opacity inside.
-            host::PicturePtr maskSource = host::Picture::New32(PW, PH);
-            host::Graphics& mg = maskSource->Graphics();
-            mg.setForeColor(host::Color(255, 255, 255));
-            mg.FillRect(0, 0, PW, PH);
-            mg.setForeColor(host::Color::FromHSV(0, 0, 1 - mOpacity / 100.0));
-            mg.FillRoundRect(1, 1, W * 2, H * 2, S * 2, S * 2);
-
             host::PicturePtr finished = host::Picture::New32(W, H);
             host::PicturePtr mask = finished->Mask(true);
-            mask->Graphics().DrawPicture(*maskSource, 0, 0, W, H, 0, 0, PW, PH);
-            finished->Graphics().DrawPicture(*work, 0, 0, W, H, 0, 0, PW, PH);
+            RenderingBytes = twice <= kImageBudget ? twice : single;
+            if (twice <= kImageBudget) {
+                // The thumb at twice its size, scaled down for smooth ends.
+                const int PW = W * 2 + 2, PH = H * 2 + 2;
+                const int s2 = int(std::min<std::int64_t>(S * 2, 2 * (w + h)));
+                const int b2 = int(bw) * 2;
+                host::PicturePtr work = host::Picture::New32(PW, PH);
+                host::Graphics& pg = work->Graphics();
+                if (mHasBorder) {
+                    pg.setForeColor(border);
+                    pg.FillRect(0, 0, PW, PH);
+                    pg.setForeColor(fill);
+                    pg.FillRoundRect(1 + int(bw), 1 + int(bw), W * 2 - b2, H * 2 - b2, s2 - b2, s2 - b2);
+                } else {
+                    pg.setForeColor(fill);
+                    pg.FillRect(0, 0, PW, PH);
+                }
+
+                // Its transparency: white (transparent) outside the rounded
+                // shape, grey for the opacity inside.
+                host::PicturePtr maskSource = host::Picture::New32(PW, PH);
+                host::Graphics& mg = maskSource->Graphics();
+                mg.setForeColor(host::Color(255, 255, 255));
+                mg.FillRect(0, 0, PW, PH);
+                mg.setForeColor(host::Color::FromHSV(0, 0, 1 - mOpacity / 100.0));
+                mg.FillRoundRect(1, 1, W * 2, H * 2, s2, s2);
+
+                mask->Graphics().DrawPicture(*maskSource, 0, 0, W, H, 0, 0, PW, PH);
+                finished->Graphics().DrawPicture(*work, 0, 0, W, H, 0, 0, PW, PH);
+            } else {
+                // Too large to draw at twice the size: at its own.
+                const int s1 = int(std::min<std::int64_t>(S, w + h));
+                host::Graphics& fg = finished->Graphics();
+                if (mHasBorder) {
+                    fg.setForeColor(border);
+                    fg.FillRect(0, 0, W, H);
+                    fg.setForeColor(fill);
+                    fg.FillRoundRect(int(bw), int(bw), int(w - 2 * bw), int(h - 2 * bw), int(s1 - 2 * bw),
+                                     int(s1 - 2 * bw));
+                } else {
+                    fg.setForeColor(fill);
+                    fg.FillRect(0, 0, W, H);
+                }
+                host::Graphics& mg = mask->Graphics();
+                mg.setForeColor(host::Color(255, 255, 255));
+                mg.FillRect(0, 0, W, H);
+                mg.setForeColor(host::Color::FromHSV(0, 0, 1 - mOpacity / 100.0));
+                mg.FillRoundRect(0, 0, W, H, s1, s1);
+            }
             Rendering = finished;
         } catch (const host::PictureError&) {
-            return;
+            Rendering = nullptr;
         }
     }
-    g.DrawPicture(*Rendering, mLeft, mTop);
+    if (Rendering) {
+        g.DrawPicture(*Rendering, mLeft, mTop);
+        return;
+    }
+    if (single <= kImageBudget) return;  // the pictures could not be had
+    RenderingBytes = 0;
+
+    // A thumb too large for any picture within the budget is drawn straight
+    // onto the canvas, translucent, at every paint: the part of it that lies
+    // on the canvas is all that shows.
+    const std::int64_t cw = std::max(0, g.Width()), ch = std::max(0, g.Height());
+    const std::int64_t left = std::clamp<std::int64_t>(mLeft, -1, cw + 1);
+    const std::int64_t top = std::clamp<std::int64_t>(mTop, -1, ch + 1);
+    const std::int64_t right = std::clamp<std::int64_t>(std::int64_t(mLeft) + w, -1, cw + 1);
+    const std::int64_t bottom = std::clamp<std::int64_t>(std::int64_t(mTop) + h, -1, ch + 1);
+    if (right <= left || bottom <= top) return;
+    const std::uint8_t alpha = std::uint8_t(std::clamp(255 - mOpacity * 255 / 100, 0, 255));
+    const int arc = int(std::min<std::int64_t>(S, std::min(right - left, bottom - top)));
+    auto shade = [alpha](host::Color c) { return host::Color(c.Red, c.Green, c.Blue, alpha); };
+    g.setForeColor(shade(fill));
+    g.FillRoundRect(int(left), int(top), int(right - left), int(bottom - top), arc, arc);
 }
 
 // ---- Fading -----------------------------------------------------------------
@@ -313,6 +375,7 @@ void Scroller::Hide(bool immediately) {
 }
 
 void Scroller::close() {
+    Rendering = nullptr;
     if (!VisibleTimer) return;
     VisibleTimer->clearAction();
     VisibleTimer->setMode(host::Timer::Mode::Off);
@@ -349,13 +412,17 @@ bool Scroller::MouseDown(Int32 x, Int32 y) {
     // A click beside the thumb centres the thumb on it.
     if (vertical && (y < mTop || std::int64_t(y) > std::int64_t(mTop) + mHeight)) {
         MouseDownY = host::Int32(mHeight / 2.0);
+        const std::shared_ptr<bool> alive = p.AliveToken();
         setValue(host::Int32(std::max(0.0, std::min(maximum, double(y) - MouseDownY))));
+        if (!*alive || p.IsClosed()) return true;
         p.Invalidate(true);
         return true;
     }
     if (!vertical && (x < mLeft || std::int64_t(x) > std::int64_t(mLeft) + mWidth)) {
         MouseDownx = host::Int32(mWidth / 2.0);
+        const std::shared_ptr<bool> alive = p.AliveToken();
         setValue(host::Int32(std::max(0.0, std::min(maximum, double(x) - MouseDownx))));
+        if (!*alive || p.IsClosed()) return true;
         p.Invalidate(true);
     }
 
@@ -375,7 +442,9 @@ void Scroller::MouseDrag(Int32 x, Int32 y) {
     // this the thumb would stop one pixel short of the end.
     if (std::abs(target - std::round(target)) < 1e-9) target = std::round(target);
     if (target != double(Value())) {
+        const std::shared_ptr<bool> alive = p.AliveToken();
         setValue(host::Int32(target));
+        if (!*alive || p.IsClosed()) return;
         p.Invalidate(true);
     }
 }

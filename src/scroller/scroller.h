@@ -1,4 +1,5 @@
 #pragma once
+#include "driftpane/driftpane_export.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,8 @@
 #include "host/picture.h"
 #include "host/timer.h"
 
+namespace driftpane {
+
 class Driftpane;
 
 // An overlay scroll bar of a Driftpane: a rounded, translucent thumb drawn
@@ -17,7 +20,7 @@ class Driftpane;
 // moves the canvas when its value is set, fades in while the content moves
 // or the pointer is over it, and fades out when idle (unless Autohide is
 // off). Coordinates are the parent canvas's pixels.
-class Scroller {
+class DRIFTPANE_EXPORT Scroller {
 public:
     using Int32 = std::int32_t;
 
@@ -45,6 +48,15 @@ public:
     // Fades in and out; when false it appears and disappears at once
     // (reduced motion). Default true.
     bool Fades = true;
+    // Bytes of pixel storage that the pictures of the last drawing of the
+    // thumb took together, default 0 (0 too when the thumb was drawn straight
+    // onto the canvas). Never more than kImageBudget.
+    std::int64_t RenderingBytes = 0;
+    // Memory for the pictures of one drawing of the thumb, all together (bytes).
+    static constexpr std::int64_t kImageBudget = std::int64_t(64) << 20;
+    // Thickest bar, in pixels: no control is wider or taller than the
+    // framework's largest widget.
+    static constexpr Int32 kLargestSize = 16777215;
 
     Int32 Value() const { return mValue; }
     void setValue(Int32 v);
@@ -107,3 +119,8 @@ protected:
     void AnimateVisible(host::Timer* sender);
     Int32 AvailableRange() const;
 };
+
+}  // namespace driftpane
+
+// The names as they were before the namespace.
+using Scroller = driftpane::Scroller;

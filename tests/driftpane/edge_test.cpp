@@ -90,10 +90,9 @@ TEST_F(Edge, PointerLeftOfTheControlScrollsUntilTheStartEdge) {
     EXPECT_TRUE(log.empty());  // the timer takes the drag over
 
     const double lefts[] = {-15, -5, 0, 0, 0};
-    // The thumb shows the position before each step, its value capped at
-    // the scroller's Maximum; a tick that moves nothing leaves it alone.
-    const int thumbValues[] = {20, 15, 5, 5, 5};
-    const int thumbLefts[] = {25, 15, 5, 5, 5};
+    // The thumb follows every step of the content.
+    const int thumbValues[] = {15, 5, 0, 0, 0};
+    const int thumbLefts[] = {15, 5, 0, 0, 0};
     for (int i = 0; i < 5; ++i) {
         tick();
         EXPECT_EQ(pane.scrollBounds()->left(), lefts[i]);

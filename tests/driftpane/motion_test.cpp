@@ -2,7 +2,9 @@
 // spring-back and scroll-past reports, and the motion timer's life.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -321,3 +323,103 @@ TEST(MotionTick, DirectStepNeverStopsTheTimerAndShowsTheScrollersNotUnderThePoin
 }
 
 }  // namespace
+
+// Friction and velocities that are not finite must never reach the scroll
+// bounds, must not keep the motion timer running, and must leave nothing
+// behind once the host puts a sound value back.
+TEST(MotionInput, NonFiniteFrictionOrVelocityNeverReachesTheBounds) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double friction;   // set during the glide
+        double velocity;   // put into the vertical velocity during the glide (0: left alone)
+    };
+    const Case cases[] = {
+        {"friction NaN", nan, 0},      {"friction +inf", inf, 0},  {"friction -inf", -inf, 0},
+        {"velocity NaN", 20, nan},     {"velocity +inf", 20, inf}, {"velocity -inf", 20, -inf},
+        {"huge friction", 1e300, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedFakeServices services;
+        MotionPane pane;
+        pane.setSize(400, 300);
+        pane.setScrollingLayerSize(std::make_shared<host::Size>(1400, 1300));
+        auto finiteBounds = [&] {
+            const auto& b = pane.scrollBounds();
+            return std::isfinite(b->left()) && std::isfinite(b->top()) && std::isfinite(pane.XOffset) &&
+                   std::isfinite(pane.YOffset) && std::isfinite(pane.XVelocity) && std::isfinite(pane.YVelocity);
+        };
+
+        pane.MouseWheel(200, 150, 3, 3);  // a glide on both axes
+        host::VirtualClock::Advance(30);
+        pane.Friction = c.friction;
+        if (c.velocity != 0) pane.YVelocity = c.velocity;
+        int ticks = 0;
+        for (; ticks < 2000 && pane.MoverTimerX->mode() != host::Timer::Mode::Off; ++ticks) {
+            host::VirtualClock::Advance(10);
+            ASSERT_TRUE(finiteBounds()) << "after " << ticks << " ticks";
+        }
+        EXPECT_LT(ticks, 2000) << "the motion timer kept running";
+
+        // A sound friction and a new content size: a notch glides as usual.
+        pane.Friction = 20;
+        pane.setScrollingLayerSize(std::make_shared<host::Size>(1500, 1400));
+        ASSERT_TRUE(finiteBounds());
+        pane.setScrollBounds(DoubleRect::New(-100, -100, 1500, 1400));
+        pane.MouseWheel(200, 150, 0, 2);  // velocity 10 down: about 50 pixels
+        for (int i = 0; i < 500 && pane.MoverTimerX->mode() != host::Timer::Mode::Off; ++i)
+            host::VirtualClock::Advance(10);
+        EXPECT_EQ(pane.MoverTimerX->mode(), host::Timer::Mode::Off);
+        // (a snap to an edge may have left a residual velocity behind)
+        EXPECT_NEAR(pane.YOffset, 150, 1);
+    }
+}
+
+// Bounds that were already spoilt by a position that is not finite recover
+// at the next content size.
+TEST(MotionInput, SpoiltBoundsRecoverAtTheNextContentSize) {
+    testsupport::ScopedFakeServices services;
+    MotionPane pane;
+    pane.setSize(400, 300);
+    pane.setScrollingLayerSize(std::make_shared<host::Size>(1400, 1300));
+    pane.mbounds->setLeft(std::numeric_limits<double>::quiet_NaN());
+    pane.mbounds->setTop(std::numeric_limits<double>::infinity());
+    pane.setScrollingLayerSize(std::make_shared<host::Size>(1500, 1400));
+    EXPECT_EQ(pane.scrollBounds()->left(), 0);
+    EXPECT_EQ(pane.scrollBounds()->top(), 0);
+    EXPECT_EQ(pane.XOffset, 0);
+    EXPECT_EQ(pane.YOffset, 0);
+}
+
+// A slow or busy motion timer does not stretch the glide: one wheel notch
+// covers the same distance in the same time whether the timer fires every
+// 10, 20 or 30 ms.
+TEST(MotionTime, AWheelNotchGlidesAsFarAndAsLongWhateverTheTimerPeriod) {
+    struct Glide {
+        double offset = 0;
+        std::int64_t duration = 0;  // ms until the timer stopped
+    };
+    auto glide = [](int period) {
+        testsupport::ScopedFakeServices services;
+        MotionPane pane;
+        pane.setSize(400, 300);
+        pane.setScrollingLayerSize(std::make_shared<host::Size>(1400, 1300));
+        pane.setScrollBounds(DoubleRect::New(0, -200, 1400, 1300));
+        pane.MoverTimerX->setPeriod(period);
+        const std::int64_t start = host::VirtualClock::Now();
+        pane.MouseWheel(200, 150, 0, 4);  // velocity 20 down
+        while (pane.MoverTimerX->mode() != host::Timer::Mode::Off && host::VirtualClock::Now() - start < 10000)
+            host::VirtualClock::Advance(1);
+        return Glide{pane.YOffset, host::VirtualClock::Now() - start};
+    };
+    const Glide reference = glide(10);
+    EXPECT_NEAR(reference.offset, 300, 0.01);  // 200 + 5 * 20
+    for (int period : {20, 30}) {
+        SCOPED_TRACE(period);
+        const Glide g = glide(period);
+        EXPECT_DOUBLE_EQ(g.offset, reference.offset);
+        EXPECT_LE(std::abs(g.duration - reference.duration), period);
+    }
+}

@@ -1,0 +1,916 @@
+// Driftpane against a QGraphicsView peer, in one process, interleaved.
+//
+// Both show the same scene: N translucent boxes (70 % opaque, HSV colours
+// from std::mt19937 seeded with 42) in a 1617 x 2229 content, seen through a
+// 1078 x 637 view, and both follow the same friction glide (the same offset
+// at every tick). Repetitions alternate the control and the peer; every
+// figure is the median over repetitions, every ratio is control / peer with
+// the smallest and largest per-repetition ratio as its spread.
+//
+//   build/bench/driftpane-vs-peer            full run (about two minutes)
+//   build/bench/driftpane-vs-peer --quick    smoke run (a few seconds)
+//
+// Measures:
+//   1. a glide step in a live window: move, flush, let the event loop paint
+//      into the backing store; the mean cost of a step over whole glides;
+//   2. an offscreen frame (the whole control painted into a picture), and a
+//      plain copy of a view-sized image as the floor;
+//   3. the worst and the median frame of a glide that starts right after the
+//      content was built (first-scroll stall);
+//   4. the first frame after a zoom change to 0.3 and to 2, against a whole
+//      frame at zoom 1;
+//   5. peak memory (resident set) in Raster mode for a 5000 x 5000 content,
+//      against the bytes of the layer buffers that mode needs (run in a
+//      child process, so that nothing else counts);
+//   6. pixels repainted per glide step (the update rectangles the control
+//      asks for, and what each widget is asked to paint);
+//   7. one wheel notch of glide: distance and duration with an idle UI
+//      thread and with one that is busy 25 ms in every tick.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driftpane/driftpane.h"
+#include "geometry/doublerect.h"
+#include "host/graphics.h"
+#include "host/int32.h"
+#include "host/picture.h"
+#include "scroller/scroller.h"
+
+namespace {
+
+// ---- The scene ----------------------------------------------------------------
+
+constexpr int kViewWidth = 1078;   // pixels
+constexpr int kViewHeight = 637;   // pixels
+constexpr int kContentWidth = 1617;   // content pixels
+constexpr int kContentHeight = 2229;  // content pixels
+constexpr int kBigContent = 5000;     // content pixels, both sides, for the memory figure
+constexpr unsigned kSeed = 42;
+constexpr double kOpacity = 0.7;
+constexpr double kMinBox = 20, kMaxBox = 120;  // box side, content pixels
+constexpr int kCounts[] = {104, 3001, 10000};
+
+// The glide: friction 20 % per 10 ms tick from a velocity in pixels per tick,
+// there and back, as the control's motion does it.
+constexpr double kFriction = 20;
+constexpr double kStartX = 200, kStartY = 400;      // content pixels
+constexpr double kGlideVX = 15, kGlideVY = 50;      // pixels per tick
+constexpr double kRestVelocity = 0.001;             // pixels per tick
+
+// Targets.
+constexpr double kLiveTarget = 1.0;        // control / peer, glide step in a live window
+constexpr double kCopyTarget = 3.0;        // Raster frame / plain copy
+constexpr double kStallTarget = 2.0;       // worst / median frame of a first glide
+constexpr double kZoomTarget = 2.0;        // first frame after a zoom change / zoom-1 frame
+constexpr double kMemoryTarget = 1.2;      // peak resident growth / layer buffers needed
+constexpr double kMotionTolerance = 0.05;  // busy / idle distance and duration within 5 %
+
+struct Box {
+    double x, y, w, h;
+    QColor colour;
+};
+
+std::vector<Box> makeBoxes(int count, int contentWidth, int contentHeight) {
+    std::mt19937 random(kSeed);
+    std::uniform_real_distribution<double> side(kMinBox, kMaxBox), unit(0, 1), hue(0, 359.999);
+    std::vector<Box> boxes;
+    boxes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Box b;
+        b.w = side(random);
+        b.h = side(random);
+        b.x = unit(random) * (contentWidth - b.w);
+        b.y = unit(random) * (contentHeight - b.h);
+        b.colour = QColor::fromHsvF(float(hue(random) / 360), float(0.4 + 0.6 * unit(random)),
+                                    float(0.5 + 0.5 * unit(random)), float(kOpacity));
+        boxes.push_back(b);
+    }
+    return boxes;
+}
+
+host::Color hostColour(const QColor& c) {
+    // The framework's alpha byte counts transparency: 0 is opaque.
+    return host::Color(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()),
+                       std::uint8_t(255 - c.alpha()));
+}
+
+// Offsets of a friction glide, one per tick, until it comes to rest.
+std::vector<std::pair<double, double>> glide(double x, double y, double vx, double vy) {
+    std::vector<std::pair<double, double>> out;
+    const double k = 1 - kFriction / 100;
+    while (std::abs(vx) >= kRestVelocity || std::abs(vy) >= kRestVelocity) {
+        x += vx;
+        y += vy;
+        vx *= k;
+        vy *= k;
+        out.emplace_back(x, y);
+    }
+    return out;
+}
+
+std::vector<std::pair<double, double>> glideThereAndBack() {
+    auto there = glide(kStartX, kStartY, kGlideVX, kGlideVY);
+    auto back = glide(there.back().first, there.back().second, -kGlideVX, -kGlideVY);
+    there.insert(there.end(), back.begin(), back.end());
+    return there;
+}
+
+// ---- Time and statistics ------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void spin(double ms) {
+    const auto t0 = Clock::now();
+    while (msSince(t0) < ms) {
+    }
+}
+
+// Counts the pixels a widget is asked to paint.
+class PaintCounter : public QObject {
+public:
+    long long paints = 0;
+    long long pixels = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) pixels += (long long)r.width() * r.height();
+        }
+        return false;
+    }
+};
+
+// Runs the event loop until the widget has painted (or nothing is pending).
+void paintNow(PaintCounter& counter, long long before) {
+    for (int i = 0; i < 4 && counter.paints == before; ++i) QCoreApplication::processEvents();
+}
+
+// ---- The control ------------------------------------------------------------------------
+
+class BenchPane : public Driftpane {
+public:
+    long long requestedPixels = 0;  // area handed to the platform's invalidation
+
+    // One glide tick to the given offset: new scroll bounds, the scrollers
+    // following, the zoom point, the whole control recorded; as a motion
+    // tick does it, without the motion arithmetic.
+    void GlideTo(double x, double y) {
+        DoubleRectPtr r = mbounds->Clone();
+        r->setLeft(-x);
+        r->setTop(-y);
+        setScrollBounds(r);
+        for (Scroller* s : {ScrollH.get(), ScrollV.get()})
+            if (s) s->Show(true);
+        if (ScrollH && ScrollH->Scale != 0) {
+            ScrollH->mValue = host::Int32((mbounds->left() / ScrollH->Scale) * -1);
+            ScrollH->setLeft(ScrollH->mValue);
+        }
+        if (ScrollV && ScrollV->Scale != 0) {
+            ScrollV->mValue = host::Int32((mbounds->top() / ScrollV->Scale) * -1);
+            ScrollV->setTop(ScrollV->mValue);
+        }
+        SetZoomPoint(mbounds);
+        Invalidate(true);
+    }
+    // The refresh run, at once instead of 5 ms later.
+    void Flush() {
+        if (RefreshTimer) RefreshTimer->Fire();
+    }
+    double YOff() const { return YOffset; }
+    bool Moving() const { return MoverTimerX && MoverTimerX->mode() != host::Timer::Mode::Off; }
+
+    // Bytes of the content buffers the control holds now.
+    long long BufferBytes() const {
+        long long sum = 0;
+        for (const host::PicturePtr& p : {RenderImage, RenderDrag, BufferImage, RenderImageScaled, renderDragScaled,
+                                          ZoomBuffer}) {
+            if (!p) continue;
+            sum += 4LL * p->Width() * p->Height();
+            if (p->HasMask()) sum += 4LL * p->Width() * p->Height();
+        }
+        return sum;
+    }
+
+    // Wall time spent in the control's paint handler (ms), for the phases.
+    double paintMs = 0;
+    void Paint(host::Graphics& g, const std::vector<host::Rect>& areas) override {
+        const auto t0 = std::chrono::steady_clock::now();
+        Driftpane::Paint(g, areas);
+        paintMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+
+    void PlatformInvalidate(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, bool erase) override {
+        const long long l = std::max(0, x), t = std::max(0, y);
+        const long long r = std::min<long long>((long long)x + w, Width());
+        const long long b = std::min<long long>((long long)y + h, Height());
+        if (r > l && b > t) requestedPixels += (r - l) * (b - t);
+        Driftpane::PlatformInvalidate(x, y, w, h, erase);
+    }
+};
+
+struct Control {
+    BenchPane pane;
+    std::vector<Box> boxes;
+    std::vector<host::Color> colours;
+    PaintCounter counter;
+
+    Control() {
+        pane.setSize(kViewWidth, kViewHeight);
+        pane.widget()->installEventFilter(&counter);
+        pane.widget()->setWindowTitle("Driftpane");
+        pane.events.PaintScrollingLayer = [this](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr& a,
+                                                 double s, double ox, double oy) {
+            const double l = a->left(), t = a->top(), r = a->right(), b = a->bottom();
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const Box& bx = boxes[i];
+                if (bx.x >= r || bx.y >= b || bx.x + bx.w <= l || bx.y + bx.h <= t) continue;
+                g.setForeColor(colours[i]);
+                const int x0 = host::Int32(std::floor((bx.x - ox) * s)), y0 = host::Int32(std::floor((bx.y - oy) * s));
+                const int x1 = host::Int32(std::floor((bx.x + bx.w - ox) * s));
+                const int y1 = host::Int32(std::floor((bx.y + bx.h - oy) * s));
+                g.FillRect(x0, y0, x1 - x0, y1 - y0);
+            }
+            return true;
+        };
+        pane.OpenControl();
+    }
+
+    void build(int count, Driftpane::Mode mode, int contentWidth = kContentWidth, int contentHeight = kContentHeight) {
+        boxes = makeBoxes(count, contentWidth, contentHeight);
+        colours.clear();
+        for (const Box& b : boxes) colours.push_back(hostColour(b.colour));
+        pane.setScrollingLayerSize(std::make_shared<host::Size>(contentWidth, contentHeight));
+        pane.setRenderMode(mode);
+    }
+
+    void show() {
+        pane.widget()->show();
+        QCoreApplication::processEvents();
+    }
+
+    // Wall time of the parts of a step (ms): the motion tick, the refresh
+    // run, the paint handler, and the rest of the event loop's painting
+    // (backing store, flush).
+    double tickMs = 0, flushMs = 0, loopMs = 0;
+
+    // One glide tick, painted in the window.
+    void step(double x, double y) {
+        const long long before = counter.paints;
+        const auto t0 = Clock::now();
+        pane.GlideTo(x, y);
+        const auto t1 = Clock::now();
+        pane.Flush();
+        const auto t2 = Clock::now();
+        paintNow(counter, before);
+        tickMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        flushMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        loopMs += msSince(t2);
+    }
+    // A whole-control repaint without motion.
+    void frame() {
+        const long long before = counter.paints;
+        pane.Invalidate(true);
+        pane.Flush();
+        paintNow(counter, before);
+    }
+    void settle(double x, double y) {
+        step(x, y);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+};
+
+// ---- The peer ------------------------------------------------------------------------
+
+struct Peer {
+    QGraphicsScene scene;
+    QGraphicsView view;
+    PaintCounter counter;
+
+    Peer() : view(&scene) {
+        view.setFrameStyle(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view.setTransformationAnchor(QGraphicsView::NoAnchor);
+        view.resize(kViewWidth, kViewHeight);
+        view.viewport()->installEventFilter(&counter);
+        view.setWindowTitle("QGraphicsView");
+    }
+
+    void build(int count, int contentWidth = kContentWidth, int contentHeight = kContentHeight) {
+        scene.clear();
+        scene.setSceneRect(0, 0, contentWidth, contentHeight);
+        for (const Box& b : makeBoxes(count, contentWidth, contentHeight)) {
+            auto* item = scene.addRect(QRectF(0, 0, b.w, b.h), Qt::NoPen, b.colour);
+            item->setPos(b.x, b.y);
+        }
+    }
+
+    void show() {
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    void step(double x, double y) {
+        const long long before = counter.paints;
+        view.horizontalScrollBar()->setValue(int(std::lround(x)));
+        view.verticalScrollBar()->setValue(int(std::lround(y)));
+        paintNow(counter, before);
+    }
+    void frame() {
+        const long long before = counter.paints;
+        view.viewport()->update();
+        paintNow(counter, before);
+    }
+    void settle(double x, double y) {
+        step(x, y);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+};
+
+const char* modeName(Driftpane::Mode m) {
+    switch (m) {
+        case Driftpane::Mode::Raster: return "Raster";
+        case Driftpane::Mode::Vector: return "Vector";
+        case Driftpane::Mode::Hybrid: return "Hybrid";
+    }
+    return "?";
+}
+constexpr Driftpane::Mode kModes[] = {Driftpane::Mode::Raster, Driftpane::Mode::Vector, Driftpane::Mode::Hybrid};
+
+// ---- Results ----------------------------------------------------------------------------
+
+// One row: per-repetition values of the control and of the peer (or of the
+// reference the control is held against).
+struct Row {
+    std::string measure, mode, n, unit;
+    std::vector<double> control, peer, ratio;
+    double target = NAN;
+    std::string targetText;
+    bool lowerIsBetter = true;
+    std::string note;
+};
+
+std::deque<Row> rows;
+std::map<std::string, size_t> rowIndex;
+
+Row& row(const std::string& measure, const std::string& mode, const std::string& n) {
+    const std::string key = measure + "|" + mode + "|" + n;
+    auto it = rowIndex.find(key);
+    if (it != rowIndex.end()) return rows[it->second];
+    rowIndex[key] = rows.size();
+    Row r;
+    r.measure = measure;
+    r.mode = mode;
+    r.n = n;
+    rows.push_back(r);
+    return rows.back();
+}
+
+void add(Row& r, double control, double peer) {
+    r.control.push_back(control);
+    r.peer.push_back(peer);
+    r.ratio.push_back(control / peer);
+}
+
+std::string fmt(double v, const std::string& unit) {
+    char buf[64];
+    if (std::isnan(v)) return "-";
+    if (unit == "ms")
+        std::snprintf(buf, sizeof buf, v < 10 ? "%.3f ms" : "%.1f ms", v);
+    else if (unit == "MB")
+        std::snprintf(buf, sizeof buf, "%.1f MB", v);
+    else if (unit == "px")
+        std::snprintf(buf, sizeof buf, "%.0f px", v);
+    else
+        std::snprintf(buf, sizeof buf, "%.3g %s", v, unit.c_str());
+    return buf;
+}
+
+void printTable(const std::string& header) {
+    std::printf("\n%s\n\n", header.c_str());
+    std::printf("| measure | mode | N | control | peer / reference | ratio (min-max) | target | result |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    int passed = 0, failed = 0;
+    // Grouped by measure, then mode, then number of boxes.
+    std::vector<const Row*> sorted;
+    for (const Row& r : rows) sorted.push_back(&r);
+    auto modeRank = [](const std::string& m) { return m == "Raster" ? 0 : m == "Vector" ? 1 : 2; };
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const Row* a, const Row* b) {
+        const int ma = a->measure[0], mb = b->measure[0];
+        if (ma != mb) return ma < mb;
+        if (modeRank(a->mode) != modeRank(b->mode)) return modeRank(a->mode) < modeRank(b->mode);
+        return std::atoi(a->n.c_str()) < std::atoi(b->n.c_str());
+    });
+    for (const Row* row : sorted) {
+        const Row& r = *row;
+        const double c = median(r.control), p = median(r.peer), q = median(r.ratio);
+        const auto [lo, hi] = std::minmax_element(r.ratio.begin(), r.ratio.end());
+        char ratio[96];
+        std::snprintf(ratio, sizeof ratio, "%.2f (%.2f-%.2f)", q, r.ratio.empty() ? NAN : *lo,
+                      r.ratio.empty() ? NAN : *hi);
+        std::string result = "-";
+        if (!std::isnan(r.target)) {
+            const bool ok = r.lowerIsBetter ? q <= r.target : std::abs(q - 1) <= r.target;
+            result = ok ? "pass" : "FAIL";
+            (ok ? passed : failed)++;
+        }
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", r.measure.c_str(), r.mode.c_str(), r.n.c_str(),
+                    fmt(c, r.unit).c_str(), fmt(p, r.unit).c_str(), ratio, r.targetText.c_str(), result.c_str());
+    }
+    std::printf("\n%d targets met, %d missed.\n", passed, failed);
+}
+
+// ---- Memory (child process) --------------------------------------------------------------
+
+long long procStatusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0) return std::atoll(line.c_str() + n + 1);
+    return -1;
+}
+
+// Prints "baseline peak buffers needed" in bytes for one run of the control
+// (or the peer) with a 5000 x 5000 content in Raster mode.
+int memoryChild(bool peer, double zoom) {
+    const int count = 3001;
+    const auto path = glide(1000, 1000, kGlideVX, kGlideVY);
+    if (peer) {
+        Peer p;
+        p.show();
+        const long long base = procStatusKb("VmRSS:") * 1024;
+        p.build(count, kBigContent, kBigContent);
+        if (zoom != 1) p.view.setTransform(QTransform::fromScale(zoom, zoom));
+        for (auto [x, y] : path) p.step(x, y);
+        std::printf("%lld %lld 0 0\n", base, procStatusKb("VmHWM:") * 1024);
+        return 0;
+    }
+    Control c;
+    c.show();
+    const long long base = procStatusKb("VmRSS:") * 1024;
+    c.build(count, Driftpane::Mode::Raster, kBigContent, kBigContent);
+    c.settle(1000, 1000);
+    if (zoom != 1) {
+        c.pane.setZoom(zoom);
+        c.frame();
+    }
+    for (auto [x, y] : path) c.step(x, y);
+    // What Raster needs: the rendered scrolling layer at zoom 1, its reduced
+    // copy below zoom 1, and one view-sized image.
+    long long needed = 4LL * kBigContent * kBigContent + 4LL * kViewWidth * kViewHeight;
+    if (zoom < 1) needed += (long long)(4 * std::ceil(kBigContent * zoom) * std::ceil(kBigContent * zoom));
+    std::printf("%lld %lld %lld %lld\n", base, procStatusKb("VmHWM:") * 1024, c.pane.BufferBytes(), needed);
+    return 0;
+}
+
+struct MemoryFigures {
+    double base = NAN, peak = NAN, held = NAN, needed = NAN;
+    bool ok = false;
+};
+
+MemoryFigures runMemoryChild(const char* self, bool peer, double zoom) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QString::fromLocal8Bit(self),
+                {"--memory-child", peer ? "peer" : "control", QString::number(zoom)});
+    MemoryFigures m;
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) return m;
+    const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+    if (f.size() != 4) return m;
+    m = {f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), true};
+    return m;
+}
+
+// ---- The measures ------------------------------------------------------------------------
+
+struct Settings {
+    int reps = 3;
+    std::vector<int> counts{std::begin(kCounts), std::end(kCounts)};
+    int frames = 7;  // offscreen frames per repetition
+    bool quick = false;
+};
+
+bool phases = false;  // print where the time of a live step goes
+
+// 1 and 6: a glide there and back in the live window.
+void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool controlFirst) {
+    static const auto path = glideThereAndBack();
+    c.settle(kStartX, kStartY);
+    p.settle(kStartX, kStartY);
+    double cms = 0, pms = 0;
+    long long cpx = 0, ppx = 0, creq = 0;
+    auto runControl = [&] {
+        const long long px0 = c.counter.pixels, req0 = c.pane.requestedPixels;
+        c.tickMs = c.flushMs = c.loopMs = c.pane.paintMs = 0;
+        const auto t0 = Clock::now();
+        for (auto [x, y] : path) c.step(x, y);
+        cms = msSince(t0) / double(path.size());
+        if (phases) {
+            const double k = 1.0 / double(path.size());
+            std::printf("phases %s N=%d per step: tick %.3f ms, refresh run %.3f ms, Paint %.3f ms, "
+                        "rest of the event loop %.3f ms\n",
+                        mode.c_str(), n, c.tickMs * k, c.flushMs * k, c.pane.paintMs * k,
+                        (c.loopMs - c.pane.paintMs) * k);
+        }
+        cpx = c.counter.pixels - px0;
+        creq = c.pane.requestedPixels - req0;
+    };
+    auto runPeer = [&] {
+        const long long px0 = p.counter.pixels;
+        const auto t0 = Clock::now();
+        for (auto [x, y] : path) p.step(x, y);
+        pms = msSince(t0) / double(path.size());
+        ppx = p.counter.pixels - px0;
+    };
+    if (controlFirst) {
+        runControl();
+        runPeer();
+    } else {
+        runPeer();
+        runControl();
+    }
+    const std::string N = std::to_string(n);
+    Row& r = row("1. live glide step", mode, N);
+    r.unit = "ms";
+    r.target = kLiveTarget;
+    r.targetText = "<= 1x peer";
+    add(r, cms, pms);
+    const double steps = double(path.size());
+    // The same for every number of boxes: one row per mode.
+    Row& px = row("6. pixels painted per step", mode, "all");
+    px.unit = "px";
+    add(px, cpx / steps, ppx / steps);
+    Row& rq = row("6. pixels requested per step", mode, "all");
+    rq.unit = "px";
+    add(rq, creq / steps, ppx / steps);
+}
+
+// 2: offscreen frames, and the plain copy.
+void offscreenFrames(Control& c, Peer& p, const std::string& mode, int n, int frames, bool controlFirst) {
+    c.settle(kStartX + 37.5, kStartY + 125.25);
+    p.settle(kStartX + 37.5, kStartY + 125.25);
+    host::PicturePtr target = host::Picture::NewAlpha(kViewWidth, kViewHeight);
+    QImage peerTarget(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage copySource(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
+    copySource.fill(QColor(120, 130, 140));
+    QImage copyTarget(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
+
+    std::vector<double> ct, pt, cp;
+    auto control = [&] {
+        const auto t0 = Clock::now();
+        c.pane.RenderInto(*target);
+        ct.push_back(msSince(t0));
+    };
+    auto peer = [&] {
+        const auto t0 = Clock::now();
+        QPainter painter(&peerTarget);
+        painter.fillRect(peerTarget.rect(), Qt::white);
+        p.view.render(&painter, QRectF(peerTarget.rect()), p.view.viewport()->rect());
+        painter.end();
+        pt.push_back(msSince(t0));
+    };
+    auto copy = [&] {
+        const auto t0 = Clock::now();
+        QPainter painter(&copyTarget);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, copySource);
+        painter.end();
+        cp.push_back(msSince(t0));
+    };
+    control();  // warm
+    peer();
+    copy();
+    ct.clear(), pt.clear(), cp.clear();
+    for (int i = 0; i < frames; ++i) {
+        if (controlFirst) control(), peer(), copy();
+        else peer(), control(), copy();
+    }
+    const std::string N = std::to_string(n);
+    Row& r = row("2. offscreen frame", mode, N);
+    r.unit = "ms";
+    add(r, median(ct), median(pt));
+    if (mode == "Raster") {
+        Row& k = row("2. Raster frame / plain copy", mode, N);
+        k.unit = "ms";
+        k.target = kCopyTarget;
+        k.targetText = "<= 3x copy";
+        add(k, median(ct), median(cp));
+    }
+}
+
+// 3: a glide right after building the content, in a fresh window.
+void firstGlide(Driftpane::Mode mode, int n, bool controlFirst) {
+    const auto path = glide(kStartX, kStartY, kGlideVX, kGlideVY);
+    std::vector<double> cf, pf;
+    auto control = [&] {
+        Control c;
+        c.show();  // the window, empty
+        c.build(n, mode);
+        for (auto [x, y] : path) {
+            const auto t0 = Clock::now();
+            c.step(x, y);
+            cf.push_back(msSince(t0));
+        }
+    };
+    auto peer = [&] {
+        Peer p;
+        p.scene.setSceneRect(0, 0, kContentWidth, kContentHeight);
+        p.show();
+        p.build(n);
+        for (auto [x, y] : path) {
+            const auto t0 = Clock::now();
+            p.step(x, y);
+            pf.push_back(msSince(t0));
+        }
+    };
+    if (controlFirst) control(), peer();
+    else peer(), control();
+    const double cw = *std::max_element(cf.begin(), cf.end()), cm = median(cf);
+    const double pw = *std::max_element(pf.begin(), pf.end()), pm = median(pf);
+    const std::string N = std::to_string(n);
+    Row& r = row("3. first glide: worst / median frame", modeName(mode), N);
+    r.unit = "x";
+    r.target = kStallTarget;
+    r.targetText = "<= 2x median";
+    r.control.push_back(cw / cm);
+    r.peer.push_back(pw / pm);
+    r.ratio.push_back(cw / cm);
+    Row& w = row("3. first glide: worst frame", modeName(mode), N);
+    w.unit = "ms";
+    add(w, cw, pw);
+}
+
+// 4: the first frame after a zoom change, against a whole frame at zoom 1.
+void zoomChange(Control& c, Peer& p, const std::string& mode, int n, bool controlFirst) {
+    const std::string N = std::to_string(n);
+    for (double z : {0.3, 2.0}) {
+        c.pane.setZoom(1);
+        c.settle(kStartX, kStartY);
+        p.view.setTransform(QTransform());
+        p.settle(kStartX, kStartY);
+        double cRef = 0, pRef = 0, cFirst = 0, pFirst = 0;
+        auto control = [&] {
+            std::vector<double> t;
+            for (int i = 0; i < 3; ++i) {
+                const auto t0 = Clock::now();
+                c.frame();
+                t.push_back(msSince(t0));
+            }
+            cRef = median(t);
+            const long long before = c.counter.paints;
+            const auto t0 = Clock::now();
+            c.pane.setZoom(z);
+            c.pane.Flush();
+            paintNow(c.counter, before);
+            cFirst = msSince(t0);
+        };
+        auto peer = [&] {
+            std::vector<double> t;
+            for (int i = 0; i < 3; ++i) {
+                const auto t0 = Clock::now();
+                p.frame();
+                t.push_back(msSince(t0));
+            }
+            pRef = median(t);
+            const long long before = p.counter.paints;
+            const auto t0 = Clock::now();
+            p.view.setTransform(QTransform::fromScale(z, z));
+            paintNow(p.counter, before);
+            pFirst = msSince(t0);
+        };
+        if (controlFirst) control(), peer();
+        else peer(), control();
+        char name[64];
+        std::snprintf(name, sizeof name, "4. first frame at zoom %g / zoom-1 frame", z);
+        Row& r = row(name, mode, N);
+        r.unit = "x";
+        r.target = kZoomTarget;
+        r.targetText = "<= 2x zoom 1";
+        r.control.push_back(cFirst / cRef);
+        r.peer.push_back(pFirst / pRef);
+        r.ratio.push_back(cFirst / cRef);
+    }
+    c.pane.setZoom(1);
+    c.settle(kStartX, kStartY);
+    p.view.setTransform(QTransform());
+    p.settle(kStartX, kStartY);
+}
+
+// 7: one wheel notch, idle and busy.
+struct Notch {
+    double distance = 0;  // view pixels
+    double duration = 0;  // ms until the motion timer stopped
+    double t95 = 0;       // ms until 95 % of the distance was covered
+};
+
+Notch wheelNotch(Control& c, double busyMs) {
+    c.pane.events.Scrolled = [busyMs] {
+        if (busyMs > 0) spin(busyMs);
+    };
+    const double y0 = c.pane.YOff();
+    std::vector<std::pair<double, double>> trace;
+    const QPointF at(kViewWidth / 2.0, kViewHeight / 2.0);
+    QWheelEvent wheel(at, c.pane.widget()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    const auto t0 = Clock::now();
+    QCoreApplication::sendEvent(c.pane.widget(), &wheel);
+    trace.emplace_back(msSince(t0), c.pane.YOff());
+    while (c.pane.Moving() && msSince(t0) < 10000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        trace.emplace_back(msSince(t0), c.pane.YOff());
+    }
+    c.pane.events.Scrolled = nullptr;
+    Notch n;
+    n.duration = trace.back().first;
+    n.distance = trace.back().second - y0;
+    for (auto [t, y] : trace)
+        if (std::abs(y - y0) >= 0.95 * std::abs(n.distance)) {
+            n.t95 = t;
+            break;
+        }
+    return n;
+}
+
+// The content is light (Vector, few boxes), so that an idle UI thread is
+// really idle: painting a step costs well under a millisecond.
+constexpr int kMotionBoxes = 104;
+
+void timeBasedMotion(Control& c, int reps) {
+    c.build(kMotionBoxes, Driftpane::Mode::Vector);
+    for (int i = 0; i < reps; ++i) {
+        c.settle(kStartX, kStartY);
+        const bool busyFirst = i % 2;
+        Notch idle, busy;
+        if (busyFirst) {
+            busy = wheelNotch(c, 25);
+            c.settle(kStartX, kStartY);
+            idle = wheelNotch(c, 0);
+        } else {
+            idle = wheelNotch(c, 0);
+            c.settle(kStartX, kStartY);
+            busy = wheelNotch(c, 25);
+        }
+        Row& d = row("7. notch glide distance, busy vs idle", "Vector", std::to_string(kMotionBoxes));
+        d.unit = "px";
+        d.target = kMotionTolerance;
+        d.targetText = "= idle (5 %)";
+        d.lowerIsBetter = false;
+        add(d, busy.distance, idle.distance);
+        Row& t = row("7. notch glide duration, busy vs idle", "Vector", std::to_string(kMotionBoxes));
+        t.unit = "ms";
+        t.target = kMotionTolerance;
+        t.targetText = "= idle (5 %)";
+        t.lowerIsBetter = false;
+        add(t, busy.duration, idle.duration);
+        Row& q = row("7. notch glide, time to 95 % distance", "Vector", std::to_string(kMotionBoxes));
+        q.unit = "ms";
+        add(q, busy.t95, idle.t95);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (argc >= 4 && std::strcmp(argv[1], "--memory-child") == 0) {
+        QApplication app(argc, argv);
+        return memoryChild(std::strcmp(argv[2], "peer") == 0, std::atof(argv[3]));
+    }
+    Settings s;
+    std::string onlyMode;  // a single render mode: Raster, Vector or Hybrid
+    std::string only;  // a single measure, for profiling: live, offscreen, first, zoom, memory, motion
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            s.quick = true;
+            s.reps = 1;
+            s.counts = {104};
+            s.frames = 3;
+        } else if (std::strncmp(argv[i], "--reps=", 7) == 0) {
+            s.reps = std::max(1, std::atoi(argv[i] + 7));
+        } else if (std::strncmp(argv[i], "--only=", 7) == 0) {
+            only = argv[i] + 7;
+        } else if (std::strcmp(argv[i], "--phases") == 0) {
+            phases = true;
+        } else if (std::strncmp(argv[i], "--mode=", 7) == 0) {
+            onlyMode = argv[i] + 7;
+        } else if (std::strncmp(argv[i], "--n=", 4) == 0) {
+            s.counts = {std::atoi(argv[i] + 4)};
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--quick] [--reps=R] [--n=N] [--mode=Raster|Vector|Hybrid] [--phases] "
+                         "[--only=live|offscreen|first|zoom|memory|motion]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    QApplication app(argc, argv);
+    const auto start = Clock::now();
+    auto want = [&](const char* m) { return only.empty() || only == m; };
+
+    Control c;
+    Peer p;
+    c.show();
+    p.show();
+    p.view.move(0, kViewHeight + 40);
+
+    for (int rep = 0; rep < s.reps; ++rep) {
+        for (int n : s.counts) {
+            c.build(n, Driftpane::Mode::Hybrid);
+            p.build(n);
+            for (Driftpane::Mode mode : kModes) {
+                if (!onlyMode.empty() && onlyMode != modeName(mode)) continue;
+                const bool controlFirst = (rep + int(mode)) % 2 == 0;
+                c.pane.setRenderMode(mode);
+                c.settle(kStartX, kStartY);
+                if (want("live")) liveGlide(c, p, modeName(mode), n, controlFirst);
+                if (want("offscreen")) offscreenFrames(c, p, modeName(mode), n, s.frames, controlFirst);
+                if (want("zoom")) zoomChange(c, p, modeName(mode), n, controlFirst);
+            }
+        }
+        if (want("first"))
+            for (int n : s.counts)
+                for (Driftpane::Mode mode : kModes)
+                    if (onlyMode.empty() || onlyMode == modeName(mode)) firstGlide(mode, n, (rep + int(mode)) % 2 == 0);
+    }
+
+    if (want("motion")) {
+        timeBasedMotion(c, s.quick ? 1 : 3);
+    }
+
+    if (want("memory")) {
+        for (double zoom : {1.0, 0.5}) {
+            if (s.quick && zoom != 1) continue;
+            // Memory figures hardly vary between runs: one run each.
+            {
+                const MemoryFigures mc = runMemoryChild(argv[0], false, zoom);
+                const MemoryFigures mp = runMemoryChild(argv[0], true, zoom);
+                if (!mc.ok) {
+                    std::fprintf(stderr, "memory child failed\n");
+                    continue;
+                }
+                constexpr double MB = 1024.0 * 1024.0;
+                char name[96];
+                std::snprintf(name, sizeof name, "5. peak memory growth / buffers needed, 5000x5000 at zoom %g", zoom);
+                Row& m = row(name, "Raster", "3001");
+                m.unit = "MB";
+                m.target = kMemoryTarget;
+                m.targetText = "<= 1.2x needed";
+                m.control.push_back((mc.peak - mc.base) / MB);
+                m.peer.push_back(mc.needed / MB);
+                m.ratio.push_back((mc.peak - mc.base) / mc.needed);
+                std::snprintf(name, sizeof name, "5. buffers held by the control, zoom %g", zoom);
+                Row& h = row(name, "Raster", "3001");
+                h.unit = "MB";
+                h.control.push_back(mc.held / MB);
+                h.peer.push_back(mc.needed / MB);
+                h.ratio.push_back(mc.held / mc.needed);
+                if (mp.ok) {
+                    std::snprintf(name, sizeof name, "5. peak memory growth vs peer, zoom %g", zoom);
+                    Row& v = row(name, "Raster", "3001");
+                    v.unit = "MB";
+                    add(v, (mc.peak - mc.base) / MB, (mp.peak - mp.base) / MB);
+                }
+            }
+        }
+    }
+
+    char header[256];
+    std::snprintf(header, sizeof header,
+                  "driftpane-vs-peer: platform %s, view %dx%d, content %dx%d, %d repetition(s), %.0f s",
+                  qPrintable(QGuiApplication::platformName()), kViewWidth, kViewHeight, kContentWidth,
+                  kContentHeight, s.reps, msSince(start) / 1000);
+    printTable(header);
+    return 0;
+}
