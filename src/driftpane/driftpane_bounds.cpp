@@ -66,6 +66,7 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
     raise(events.Scrolled);
     if (Gone(alive, this)) return;
     NotifyAccessibility(host::AccessibleChange::Scrolled);
+    raise(events.Scrolled);
 }
 
 void Driftpane::setScrollingLayerSize(const host::SizePtr& s) {

@@ -53,10 +53,12 @@ void Driftpane::setReducedMotion(bool v) {
 
 void Driftpane::MoveContentTo(double xOffset, double yOffset) {
     if (!mbounds) return;
+    const std::shared_ptr<bool> alive = AliveToken();
     DoubleRectPtr r = mbounds->Clone();
     if (MaxXOffset >= 1) r->setLeft(-xOffset);
     if (MaxYOffset >= 1) r->setTop(-yOffset);
     if (r->Operator_Compare(mbounds) != 0) setScrollBounds(r);
+    if (Gone(alive, this) || !mbounds) return;  // the host ended the control from Scrolled
     Scroller& h = host::Deref(ScrollH, "horizontal scroller");
     Scroller& v = host::Deref(ScrollV, "vertical scroller");
     const DoubleRectPtr& b = mbounds;
@@ -122,8 +124,9 @@ void Driftpane::ScrollTo(double x, double y, bool glide) {
 }
 
 bool Driftpane::KeyDown(const host::KeyInput& key) {
+    const std::shared_ptr<bool> alive = AliveToken();
     if (raise(events.KeyDown, key)) return true;
-    if (!mbounds) return false;
+    if (Gone(alive, this) || !mbounds) return false;
     const bool ctrl = key.modifiers & host::ControlKey;
     const bool shift = key.modifiers & host::ShiftKey;
     if (key.modifiers & (host::AltKey | host::MetaKey)) return false;
@@ -167,9 +170,11 @@ bool Driftpane::Wheel(const host::WheelInput& w) {
     if (w.modifiers & host::ControlKey) {
         // The host's layers first, then the turn zooms about the pointer.
         if (w.stepsX != 0 || w.stepsY != 0) {
-            if (raise(events.MouseWheelOverlayLayer, w.x, w.y, w.stepsX, w.stepsY)) return true;
+            const std::shared_ptr<bool> alive = AliveToken();
+            if (raise(events.MouseWheelOverlayLayer, w.x, w.y, w.stepsX, w.stepsY) || Gone(alive, this)) return true;
             if (mbounds && raise(events.MouseWheelScrollingLayer, ContentX(w.x), ContentY(w.y), w.stepsX, w.stepsY))
                 return true;
+            if (Gone(alive, this)) return true;
         }
         if (w.phase == host::ScrollPhase::Momentum) return true;
         return WheelZoom(w);
@@ -183,10 +188,14 @@ bool Driftpane::Wheel(const host::WheelInput& w) {
         // shrinking deltas close behind each other, in the direction of the
         // control's glide. That run is dropped.
         const bool soon = LastWheelMs >= 0 && w.timeMs - LastWheelMs <= kTailGapMs;
+        // A tail starts with a smaller delta in the direction of the glide
+        // and goes on, as long as the deltas do not grow, after the glide
+        // has ended.
         auto follows = [&](double now, double before, double velocity) {
             if (now == 0) return before == 0 || InMomentumTail;
-            const bool same = (now > 0) == (before > 0) && before != 0 && (now > 0) == (velocity > 0) && velocity != 0;
-            return same && (InMomentumTail ? std::abs(now) <= std::abs(before) : std::abs(now) < std::abs(before));
+            if (before == 0 || (now > 0) != (before > 0)) return false;
+            if (InMomentumTail) return std::abs(now) <= std::abs(before);
+            return velocity != 0 && (now > 0) == (velocity > 0) && std::abs(now) < std::abs(before);
         };
         InMomentumTail = soon && (w.pixelsX != 0 || w.pixelsY != 0) &&
                          follows(w.pixelsX, LastWheelX, XVelocity) && follows(w.pixelsY, LastWheelY, YVelocity);
@@ -231,8 +240,10 @@ bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
     // Update: the content follows the fingers.
     if (!FingersDown) touch();
     if (w.stepsX != 0 || w.stepsY != 0) {
-        if (raise(events.MouseWheelOverlayLayer, w.x, w.y, w.stepsX, w.stepsY)) return true;
+        const std::shared_ptr<bool> alive = AliveToken();
+        if (raise(events.MouseWheelOverlayLayer, w.x, w.y, w.stepsX, w.stepsY) || Gone(alive, this)) return true;
         if (raise(events.MouseWheelScrollingLayer, ContentX(w.x), ContentY(w.y), w.stepsX, w.stepsY)) return true;
+        if (Gone(alive, this) || !mbounds) return true;
     }
     // A phased device without pixels: a notch is three lines.
     const double dx = w.pixelsX != 0 ? w.pixelsX : w.notchesX * 3 * kLinePixels;

@@ -70,6 +70,7 @@ void Driftpane::setZoom(double z) {
     raise(events.ZoomChanged);
     if (Gone(alive, this)) return;
     NotifyAccessibility(host::AccessibleChange::Zoomed);
+    raise(events.ZoomChanged);
     PlatformInvalidate(0, 0, Width(), Height(), false);
 }
 

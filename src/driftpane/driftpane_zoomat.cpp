@@ -35,8 +35,9 @@ void Driftpane::ZoomAt(double factor, double viewX, double viewY) {
     }
     // The content point under the view point, before the change.
     const double cx = ContentX(viewX), cy = ContentY(viewY);
+    const std::shared_ptr<bool> alive = AliveToken();
     setZoom(z);
-    if (!mbounds || mZoom != z) return;
+    if (Gone(alive, this) || !mbounds || mZoom != z) return;  // ended or changed from ZoomChanged
     DoubleRectPtr r = mbounds->Clone();
     // Put it back under the view point, within the content's edges.
     if (r->width() > Width()) r->setLeft(std::clamp(viewX - cx * z, Width() - r->width(), 0.0));

@@ -130,7 +130,13 @@ TEST(DemoExecutable, CtrlQTypedOnAnXServerQuits) {
         if (window.isEmpty()) demo.waitForFinished(100);
     }
     EXPECT_FALSE(window.isEmpty()) << "no demo window appeared";
-    demo.waitForFinished(1000);  // let it settle
+    // The window asks for the keyboard when shown: wait until it has it.
+    bool focused = false;
+    for (int i = 0; i < 100 && !focused && demo.state() == QProcess::Running; ++i) {
+        focused = xdo({QStringLiteral("getwindowfocus")}) == window;
+        if (!focused) demo.waitForFinished(100);
+    }
+    EXPECT_TRUE(focused) << "the demo window never got the keyboard";
     xdo({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("500")});
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+q")});
     const bool quit = demo.waitForFinished(15000);

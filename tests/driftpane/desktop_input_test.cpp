@@ -295,12 +295,18 @@ TEST_F(DesktopInput, APhaselessMomentumTailIsNotAddedTwice) {
             wheel(QPoint(0, -30), QPoint(0, -30));
             host::VirtualClock::Advance(10);
         }
-        if (withTail)
+        if (withTail) {
             for (int d = 27; d > 0; d -= 3) {
                 host::VirtualClock::Advance(10);
                 wheel(QPoint(0, -d), QPoint(0, -d));
                 wheel(QPoint(0, -d), QPoint(0, -d));  // the tail's last deltas may repeat
             }
+            // A long tail outlasts the control's own glide.
+            for (int i = 0; i < 100; ++i) {
+                host::VirtualClock::Advance(16);
+                wheel(QPoint(0, -1), QPoint(0, -1));
+            }
+        }
         EXPECT_TRUE(settle());
         host::VirtualClock::Advance(200);  // the next gesture starts afresh
         return pane.YOffset;
