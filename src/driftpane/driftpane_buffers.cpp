@@ -143,11 +143,10 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     if (simulated) render.Mask()->Graphics().ClearRect(e.x, e.y, e.w, e.h);
     if (!simulated && mImage) buffer.Graphics().DrawPicture(*mImage, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
 
-    const bool drawn = raise(events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0, 0.0, 0.0);
-    if (!drawn && !mImage) {
-        RenderImageScaled = nullptr;
-        return;
-    }
+    // An answer of false means the host drew nothing: the area is empty,
+    // which the cleared buffers already show; it is carried on like any
+    // other area, so the reduced copy shows the area empty as well.
+    raise(events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0, 0.0, 0.0);
 
     if (simulated) {
         // Carry the host's coverage of the area into RenderImage's mask: a

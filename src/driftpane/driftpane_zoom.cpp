@@ -52,8 +52,8 @@ void Driftpane::setZoom(double z) {
         DoubleRectPtr v = DoubleRect::New(std::max(0.0, (0 - r->left()) / z), std::max(0.0, (0 - r->top()) / z),
                                           std::min<double>(size.Width, Width() / z),
                                           std::min<double>(size.Height, Height() / z));
-        InvalidRegionsDrag.clear();
-        InvalidRegionsScrolling.clear();
+        // Regions recorded out of view stay listed: their content changed
+        // whatever the zoom, and they are rendered once they come into view.
         InvalidRegions.clear();
         // The list keeps its own copy: the reduction below aligns v in place.
         InvalidRegionsScrolling.push_back(v->Clone());

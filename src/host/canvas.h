@@ -82,6 +82,11 @@ public:
     // The widget that shows the control (for placing it in a window).
     QWidget* widget() const;
 
+    // Device pixels per logical pixel of the screen the control is on (it
+    // changes when the window moves to another screen). Offscreen pictures
+    // made for the control use it.
+    virtual double DevicePixelRatio() const;
+
     // Callbacks, raised by the framework.
     virtual void Open() {}
     virtual void Close() {}

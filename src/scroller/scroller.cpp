@@ -148,10 +148,15 @@ void Scroller::AdjustBounds() {
     const double content = vertical ? bounds->height() : bounds->width();
     setMaximum(host::Int32(std::max(0.0, (content - AvailableRange()) - mSize / 2.0)));
 
+    // The offset divided by Scale may come out a hair below a whole number
+    // (the end of the content); without this the thumb would stop one pixel
+    // short of the end.
+    double position = ((vertical ? bounds->top() : bounds->left()) / Scale) * -1;
+    if (std::abs(position - std::round(position)) < 1e-9) position = std::round(position);
     if (vertical)
-        setTop(host::Int32((bounds->top() / Scale) * -1));
+        setTop(host::Int32(position));
     else
-        setLeft(host::Int32((bounds->left() / Scale) * -1));
+        setLeft(host::Int32(position));
 
     if (Maximum() == 0) Hide(true);
 }
@@ -206,6 +211,10 @@ void Scroller::setValue(Int32 v) {
 // ---- Drawing ----------------------------------------------------------------
 
 void Scroller::DrawInto(host::Graphics& g) {
+    // Rendered in the device pixels of the target, so that it stays crisp
+    // on a high-density screen.
+    const double ratio = g.DevicePixelRatio() > 0 ? g.DevicePixelRatio() : 1;
+    if (Rendering && Rendering->DevicePixelRatio() != ratio) Rendering = nullptr;
     if (!Rendering) {
         const std::int64_t w = mWidth;
         const std::int64_t h = mHeight;
@@ -221,7 +230,7 @@ void Scroller::DrawInto(host::Graphics& g) {
         const int PW = W * 2 + 2, PH = H * 2 + 2;
         try {
             // The thumb at twice its size, scaled down for smooth ends.
-            host::PicturePtr work = host::Picture::New32(PW, PH);
+            host::PicturePtr work = host::Picture::New32(PW, PH, ratio);
             host::Graphics& pg = work->Graphics();
             if (mHasBorder) {
                 pg.setForeColor(opaque(mBorderColor));
@@ -235,14 +244,14 @@ void Scroller::DrawInto(host::Graphics& g) {
 
             // Its transparency: white (transparent) outside the rounded
             // shape, grey for the opacity inside.
-            host::PicturePtr maskSource = host::Picture::New32(PW, PH);
+            host::PicturePtr maskSource = host::Picture::New32(PW, PH, ratio);
             host::Graphics& mg = maskSource->Graphics();
             mg.setForeColor(host::Color(255, 255, 255));
             mg.FillRect(0, 0, PW, PH);
             mg.setForeColor(host::Color::FromHSV(0, 0, 1 - mOpacity / 100.0));
             mg.FillRoundRect(1, 1, W * 2, H * 2, S * 2, S * 2);
 
-            host::PicturePtr finished = host::Picture::New32(W, H);
+            host::PicturePtr finished = host::Picture::New32(W, H, ratio);
             host::PicturePtr mask = finished->Mask(true);
             mask->Graphics().DrawPicture(*maskSource, 0, 0, W, H, 0, 0, PW, PH);
             finished->Graphics().DrawPicture(*work, 0, 0, W, H, 0, 0, PW, PH);
