@@ -47,9 +47,20 @@ void drawAt(host::Graphics& g, const host::Picture& p, const host::Rect& a) {
 
 }  // namespace
 
+bool Driftpane::FollowScreenRatio() {
+    const double ratio = BufferRatio();
+    const host::PicturePtr& existing = RenderImage ? RenderImage : RenderDrag;
+    if (!existing || existing->DevicePixelRatio() == ratio) return false;
+    // Rebuilt at once, in the device pixels of the new screen.
+    Refresh(false);
+    RefreshTimerRun(RefreshTimer.get());
+    return true;
+}
+
 void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     SetInterpolationQuality(&g);
     AdjustBounds();
+    const bool wholeControl = FollowScreenRatio();
     ViewBufferGraphics = &g;
     // The paint's graphics lives no longer than the paint.
     ScopeExit forgetGraphics([this] { ViewBufferGraphics = nullptr; });
@@ -58,7 +69,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     const Int32 W = Width();
     const Int32 H = Height();
     std::vector<host::Rect> list;
-    if (!(z >= 1 && !UseAlpha)) list = areas;
+    if (!(z >= 1 && !UseAlpha) && !wholeControl) list = areas;
     if (list.empty()) list.emplace_back(0, 0, W, H);
 
     // Device pixels per logical pixel of the target: pictures are placed on
@@ -164,7 +175,15 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                                             0, copy->Width(), copy->Height());
                 }
             } else {
-                const host::Rect r = V->Rect();
+                // The buffer starts at a content pixel that lies on a whole
+                // device pixel of the buffers (every second one at ratio 1.5).
+                host::Rect r = V->Rect();
+                const Int32 step = GetMinMultiple(BufferRatio());
+                if (step > 1) {
+                    const Int32 left = Int32(std::floor(double(r.Left) / step) * step);
+                    const Int32 top = Int32(std::floor(double(r.Top) / step) * step);
+                    r = host::Rect(left, top, r.Width + (r.Left - left), r.Height + (r.Top - top));
+                }
                 const bool fromHost = direct || !buildZoomBuffer(A, r);
                 if (fromHost) {
                     drawScrollingImage();

@@ -162,8 +162,13 @@ public:
         for (int i = 0; i < 20 && pane.RefreshTimer->mode() != host::Timer::Mode::Off; ++i)
             host::VirtualClock::Advance(5);
         std::vector<host::Rect> areas;
+        // The platform repaints every device pixel an area touches: at a
+        // ratio that is not whole, an area edge may cut a device pixel, which
+        // is then repainted too (here: one more logical pixel on each side).
+        const int grow = s_.ratio == std::floor(s_.ratio) ? 0 : 1;
         for (const host::Rect& r : pane.platformInvalidations)
-            if (r.Width > 0 && r.Height > 0) areas.push_back(r);
+            if (r.Width > 0 && r.Height > 0)
+                areas.emplace_back(r.Left - grow, r.Top - grow, r.Width + 2 * grow, r.Height + 2 * grow);
         const bool any = !pane.platformInvalidations.empty();
         pane.platformInvalidations.clear();
         if (any && !areas.empty()) pane.RenderInto(*screen, areas);
@@ -230,19 +235,30 @@ public:
         return backdropColour;
     }
 
-    // Content pixels land on whole device pixels when the scroll position
-    // does (block sizes times every tested zoom are whole).
+    // The host draws the content itself (in whole logical pixels, as its
+    // integer drawing calls allow) rather than the control from buffers.
+    bool HostDrawn() const {
+        return s_.mode == Mode::Vector || (s_.mode == Mode::Hybrid && pane.Zoom() >= 1);
+    }
+    // The positions the screen is exact to: device pixels for buffered
+    // content, logical pixels for content the host draws directly.
+    double Grain() const { return HostDrawn() ? 1 : s_.ratio; }
+
+    // Content pixels land on whole pixels (of the grain and of the device)
+    // when the scroll position and the zoomed blocks do.
     bool Whole() const {
         const Vantry::DoubleRect& sb = *pane.scrollBounds();
         auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-        return whole(sb.left() * s_.ratio) && whole(sb.top() * s_.ratio);
+        for (const double g : {Grain(), s_.ratio})
+            if (!whole(sb.left() * g) || !whole(sb.top() * g) || !whole(kBlock * pane.Zoom() * g)) return false;
+        return true;
     }
 
     // Compares the screen with the reference. Exact where content pixels
-    // land on whole device pixels and nothing is smoothed; elsewhere a pixel
-    // may take any colour between those the reference shows within half a
-    // device pixel of its centre (an edge moved by less than a pixel, or
-    // blended by smoothing), with 2 levels of rounding.
+    // land on whole pixels (Grain) and nothing is smoothed; elsewhere a
+    // pixel may take any colour between those the reference shows within
+    // half a pixel of the grain from its centre (an edge moved by less than
+    // a pixel, or blended by smoothing), with 2 levels of rounding.
     ::testing::AssertionResult Matches(bool forceTolerant = false) const {
         const bool exact = !forceTolerant && Whole() && !s_.interpolation;
         const double r = s_.ratio;
@@ -260,9 +276,12 @@ public:
                     ok = Same(got, ExpectedAt(x, y), 0);
                 } else {
                     int lo[4] = {255, 255, 255, 255}, hi[4] = {0, 0, 0, 0};
-                    for (double fy : {0.02, 0.5, 0.98})
-                        for (double fx : {0.02, 0.5, 0.98}) {
-                            const host::Color e = ExpectedAt((i + fx) / r, (j + fy) / r);
+                    // Half a pixel of the grain around the pixel's centre (and
+                    // a hair more, for edges that fall on the centre).
+                    const double reach = 0.5 / Grain() + 0.02 / r;
+                    for (double fy : {-reach, 0.0, reach})
+                        for (double fx : {-reach, 0.0, reach}) {
+                            const host::Color e = ExpectedAt(x + fx, y + fy);
                             const int ch[4] = {e.Red, e.Green, e.Blue, e.Alpha};
                             for (int k = 0; k < 4; ++k) lo[k] = std::min(lo[k], ch[k]), hi[k] = std::max(hi[k], ch[k]);
                         }

@@ -17,7 +17,7 @@ namespace {
 
 const Mode kModes[] = {Mode::Raster, Mode::Vector, Mode::Hybrid};
 const double kZooms[] = {0.3, 0.5, 0.75, 1, 1.5, 2, 2.5, 3};
-const double kRatios[] = {1};
+const double kRatios[] = {1, 1.5, 2};
 
 // Another zoom to go to and come back from.
 double OtherZoom(double z) { return z < 1 ? (z == 0.5 ? 0.75 : 0.5) : (z == 1 ? 2 : 1); }
