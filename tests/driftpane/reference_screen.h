@@ -258,7 +258,9 @@ public:
     // land on whole pixels (Grain) and nothing is smoothed; elsewhere a
     // pixel may take any colour between those the reference shows within
     // half a pixel of the grain from its centre (an edge moved by less than
-    // a pixel, or blended by smoothing), with 2 levels of rounding.
+    // a pixel), or within a zoomed content pixel where smoothing blends
+    // edges, with 2 levels of rounding. Transparency is held to the same
+    // range, so a see-through seam never passes.
     ::testing::AssertionResult Matches(bool forceTolerant = false) const {
         const bool exact = !forceTolerant && Whole() && !s_.interpolation;
         const double r = s_.ratio;
@@ -278,7 +280,10 @@ public:
                     int lo[4] = {255, 255, 255, 255}, hi[4] = {0, 0, 0, 0};
                     // Half a pixel of the grain around the pixel's centre (and
                     // a hair more, for edges that fall on the centre).
-                    const double reach = 0.5 / Grain() + 0.02 / r;
+                    // Smoothing blends an edge over a zoomed content pixel
+                    // on either side of it.
+                    double reach = 0.5 / Grain() + 0.02 / r;
+                    if (s_.interpolation) reach = std::max(reach, std::max(1.0, pane.Zoom()) + 0.02 / r);
                     for (double fy : {-reach, 0.0, reach})
                         for (double fx : {-reach, 0.0, reach}) {
                             const host::Color e = ExpectedAt(x + fx, y + fy);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -126,6 +127,16 @@ const std::vector<Operation>& Operations() {
              r.ScrollBy(9, 4);
              CHECK_SCREEN(r, "scrolled under the object");
          }},
+        {"smoothed", [](Settings& s) { s.interpolation = true; },
+         [](Rig& r) {
+             // Areas repainted one by one meet without seams.
+             r.Recolour(2, 2, host::Color(255, 255, 0));
+             r.Recolour(3, 1, host::Color(0, 255, 255));
+             r.Flush();
+             CHECK_SCREEN(r, "recoloured blocks");
+             r.ScrollBy(7.3, 5.6);
+             CHECK_SCREEN(r, "glide step");
+         }},
         {"simulated alpha",
          [](Settings& s) {
              s.useAlpha = false;
@@ -154,26 +165,75 @@ const std::vector<Operation>& Operations() {
 }  // namespace
 
 // Every operation in every mode, zoom and device pixel ratio; the screen is
-// checked after the first paint and after every step of the operation.
-TEST(ReferenceScreen, EveryModeZoomRatioAndOperation) {
-    for (const Operation& op : Operations())
-        for (Mode mode : kModes)
-            for (double zoom : kZooms)
-                for (double ratio : kRatios) {
-                    std::ostringstream name;
-                    name << op.name << ", " << refscreen::ModeName(mode) << ", zoom " << zoom << ", ratio " << ratio;
-                    gCase = name.str();
-                    Settings s;
-                    s.mode = mode;
-                    s.zoom = zoom;
-                    s.ratio = ratio;
-                    op.setup(s);
-                    Rig rig(s);
-                    CHECK_SCREEN(rig, "first paint");
-                    op.run(rig);
-                }
+// checked after the first paint and after every step of the operation. One
+// test per operation, so that they run side by side.
+class ReferenceScreenTable : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ReferenceScreenTable, EveryModeZoomAndRatio) {
+    const Operation& op = Operations()[GetParam()];
+    for (Mode mode : kModes)
+        for (double zoom : kZooms)
+            for (double ratio : kRatios) {
+                std::ostringstream name;
+                name << op.name << ", " << refscreen::ModeName(mode) << ", zoom " << zoom << ", ratio " << ratio;
+                gCase = name.str();
+                Settings s;
+                s.mode = mode;
+                s.zoom = zoom;
+                s.ratio = ratio;
+                op.setup(s);
+                Rig rig(s);
+                CHECK_SCREEN(rig, "first paint");
+                op.run(rig);
+            }
     std::ostringstream report;
-    for (std::size_t i = 0; i < gFailures.size() && i < 400; ++i) report << gFailures[i] << "\n";
+    for (std::size_t i = 0; i < gFailures.size() && i < 40; ++i) report << gFailures[i] << "\n";
     EXPECT_TRUE(gFailures.empty()) << gFailures.size() << " failing steps:\n" << report.str();
     gFailures.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ReferenceScreenTable, ::testing::Range<std::size_t>(0, Operations().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name;
+                             for (char c : std::string(Operations()[info.param].name))
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
+
+// With smoothing off, the buffered modes show what the host draws directly,
+// pixel for pixel, wherever content pixels land on whole device pixels.
+TEST(ReferenceScreen, BufferedModesMatchVectorModeAtRatio2) {
+    for (double zoom : kZooms) {
+        SCOPED_TRACE(zoom);
+        std::vector<host::PicturePtr> screens;
+        for (Mode mode : kModes) {
+            Settings s;
+            s.mode = mode;
+            s.zoom = zoom;
+            s.ratio = 2;
+            Rig rig(s);
+            rig.ScrollTo(-40, -20);
+            screens.push_back(rig.FullRepaint());
+        }
+        for (std::size_t m = 1; m < screens.size(); ++m) {
+            int differing = 0;
+            for (int j = 0; j < screens[0]->PixelHeight(); ++j)
+                for (int i = 0; i < screens[0]->PixelWidth(); ++i)
+                    if (screens[m]->RGBSurface().Pixel(i, j) != screens[0]->RGBSurface().Pixel(i, j)) ++differing;
+            EXPECT_EQ(differing, 0) << refscreen::ModeName(kModes[m]) << " differs from Raster";
+        }
+    }
+}
+
+// Reduced copies obey the buffer limit: a tiny layer reduced at 0.333, then
+// a layer far too large for buffers, is drawn directly without an exception.
+TEST(ReferenceScreen, ReducedCopiesStayWithinTheBufferLimit) {
+    Settings s;
+    s.contentWidth = 2, s.contentHeight = 2;
+    s.backdrop = false;
+    Rig rig(s);
+    rig.ZoomTo(0.333);
+    EXPECT_NO_THROW(rig.pane.setScrollingLayerSize(std::make_shared<host::Size>(40000, 40000)));
+    EXPECT_NO_THROW(rig.Flush());
+    EXPECT_NO_THROW(rig.FullRepaint());
 }
