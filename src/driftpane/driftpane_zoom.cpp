@@ -221,10 +221,17 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
         }
     } else {
         if (NativeScaling) {
-            const std::int32_t dr = Int32(a.right()), db = Int32(a.bottom());
-            const std::int32_t sr = Int32(R->right()), sbm = Int32(R->bottom());
-            scaled.Mask()->Graphics().DrawPicture(*RenderImage->Mask(), 0, 0, dr, db, 0, 0, sr, sbm);
-            scaled.Graphics().DrawPicture(*RenderImage, 0, 0, dr, db, 0, 0, sr, sbm);
+            // The whole layer scaled under a clip to the area: only the
+            // area's pixels are read and written.
+            host::Picture& mask = *scaled.Mask();
+            ClipImage(&mask, e.x, e.y, e.w, e.h, true);
+            ClipImage(&scaled, e.x, e.y, e.w, e.h, true);
+            mask.Graphics().DrawPicture(*RenderImage->Mask(), 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
+                                        RenderImage->Width(), RenderImage->Height());
+            scaled.Graphics().DrawPicture(*RenderImage, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
+                                          RenderImage->Width(), RenderImage->Height());
+            ClipImage(&scaled, e.x, e.y, e.w, e.h, false);
+            ClipImage(&mask, e.x, e.y, e.w, e.h, false);
         } else {
             DrawScaledImage(*RenderImage, scaled, e.x, e.y, e.w, e.h, z);
             DrawScaledImage(*RenderImage->Mask(), *scaled.Mask(), e.x, e.y, e.w, e.h, z);
@@ -259,12 +266,17 @@ void Driftpane::ZoomDragging(DoubleRectPtr& area) {
         }
     } else {
         if (NativeScaling) {
-            const std::int32_t dr = Int32(a.right()), db = Int32(a.bottom());
-            const std::int32_t sr = Int32(R->right()), sbm = Int32(R->bottom());
-            scaled.Mask()->Graphics().ClearRect(0, 0, dr, db);
-            scaled.Mask()->Graphics().DrawPicture(*RenderDrag->Mask(), 0, 0, dr, db, 0, 0, sr, sbm);
+            host::Picture& mask = *scaled.Mask();
+            const Int32 w = Int32(sb.width()), h = Int32(sb.height());
+            ClipImage(&mask, e.x, e.y, e.w, e.h, true);
+            ClipImage(&scaled, e.x, e.y, e.w, e.h, true);
+            mask.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+            mask.Graphics().DrawPicture(*RenderDrag->Mask(), 0, 0, w, h, 0, 0, RenderDrag->Width(),
+                                        RenderDrag->Height());
             BlackenMask(*RenderDrag->Mask());
-            scaled.Graphics().DrawPicture(*RenderDrag, 0, 0, dr, db, 0, 0, sr, sbm);
+            scaled.Graphics().DrawPicture(*RenderDrag, 0, 0, w, h, 0, 0, RenderDrag->Width(), RenderDrag->Height());
+            ClipImage(&scaled, e.x, e.y, e.w, e.h, false);
+            ClipImage(&mask, e.x, e.y, e.w, e.h, false);
         } else {
             DrawScaledImage(*RenderDrag, scaled, e.x, e.y, e.w, e.h, z);
             DrawScaledImage(*RenderDrag->Mask(), *scaled.Mask(), e.x, e.y, e.w, e.h, z);
