@@ -112,6 +112,44 @@ void Zooms(benchmark::internal::Benchmark* b) {
     b->MeasureProcessCPUTime()->UseRealTime();
 }
 
+// One glide tick below zoom 1 on a tall, narrow layer without alpha: the
+// content moves by a few pixels, the newly visible strip is reduced and the
+// control repainted. Only the strip should cost anything, wherever the view
+// is in the layer.
+void BM_GlideTickReducedWithoutAlpha(benchmark::State& state) {
+    BenchPane pane;
+    pane.setSize(400, 600);
+    pane.Open();
+    pane.UseAlpha = false;
+    pane.NativeScaling = state.range(0) != 0;
+    pane.setScrollingLayerSize(std::make_shared<host::Size>(100, 100000));
+    pane.setRenderMode(Driftpane::Mode::Hybrid);
+    const std::vector<Box> none;
+    pane.events.PaintScrollingLayer = [](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr& a,
+                                         double s, double ox, double oy) {
+        g.setForeColor(host::Color(100, 150, 200));
+        g.FillRect(host::Int32((a->left() - ox) * s), host::Int32((a->top() - oy) * s), host::Int32(a->width() * s),
+                   host::Int32(a->height() * s));
+        return true;
+    };
+    pane.Flush();
+    pane.setZoom(0.86);
+    pane.Flush();
+    host::PicturePtr target = host::Picture::NewAlpha(400, 600);
+    double top = -40000;  // deep inside the layer
+    for (auto _ : state) {
+        top -= 7.5;
+        Vantry::DoubleRectPtr b = pane.scrollBounds()->Clone();
+        b->setTop(top);
+        pane.setScrollBounds(b);
+        pane.Invalidate(true);
+        pane.Flush();
+        pane.Paint(target->Graphics(), {});
+    }
+    state.counters["ticks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GlideTickReducedWithoutAlpha)->ArgName("native")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_PaintWholeControl, Raster, Driftpane::Mode::Raster)->Apply(Zooms);

@@ -374,13 +374,22 @@ protected:
     host::Size UnbufferedLayerSize{-1, -1};  // content size last said to be unbuffered
     bool LayerAllocationFailed = false;      // a buffer of that size could not be had
     bool ZoomBufferFailed = false;           // the zoom buffer could not be had
+    // Device pixels per logical pixel of the offscreen buffers: the ratio of
+    // the screen the control is on (1 when unknown).
+    double BufferRatio() const;
+    // Rebuilds the buffers when the control has moved to a screen of another
+    // ratio; true when it did.
+    bool FollowScreenRatio();
 
     // ---- Zoomed drawing ----
     static Int32 GetMinMultiple(double x);
     DoubleRectPtr ZoomRect(DoubleRectPtr& area);
     void ZoomDrawing(DoubleRectPtr& area);
     void ZoomDragging(DoubleRectPtr& area);
-    void EnsureReducedCopy(host::PicturePtr& scaled);
+    // Makes sure a reduced copy of the right kind, size and ratio exists;
+    // false (and the layers drawn directly) when it cannot be had.
+    bool EnsureReducedCopy(host::PicturePtr& scaled);
+    void MakeReducedCopy(host::PicturePtr& scaled);
     static void DrawScaledImage(host::Picture& source, host::Picture& destination, Int32 x, Int32 y, Int32 width,
                                 Int32 height, double scale);
 

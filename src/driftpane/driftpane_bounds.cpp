@@ -54,9 +54,18 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
                                        std::max(0.0, std::floor(-r.top()) / mZoom),
                                        std::min<double>(size.Width, std::ceil(width / mZoom)),
                                        std::min<double>(size.Height, std::ceil(height / mZoom)));
-        for (DoubleRectPtr piece : RectDivide(ZoomRectComplete, RelativeArea)) {
-            ZoomRectComplete = ZoomRectComplete->Union(piece);
+        if (ZoomRectComplete->Intersects(RelativeArea)) {
+            for (DoubleRectPtr piece : RectDivide(ZoomRectComplete, RelativeArea)) {
+                ZoomRectComplete = ZoomRectComplete->Union(piece);
+                ZoomDrawing(piece);
+            }
+        } else {
+            // A jump past everything drawn so far: the drawn part cannot
+            // grow to reach the new view as one rectangle, so it starts
+            // again from the view.
+            DoubleRectPtr piece = RelativeArea->Clone();
             ZoomDrawing(piece);
+            ZoomRectComplete = RelativeArea->Clone();
         }
     }
 

@@ -11,7 +11,9 @@
 // Content that cannot be buffered (an empty layer, or one whose buffers would
 // not fit in memory) is not buffered at all: compositing then asks the host
 // to draw it directly, as in Vector mode.
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -31,8 +33,10 @@ namespace {
 constexpr std::int64_t kLayerPictures = 5;
 constexpr std::int64_t kBytesPerPixel = 4;
 
-std::int64_t contentBufferBytes(const host::Size& size, bool useAlpha) {
-    return std::int64_t(size.Width) * size.Height * kBytesPerPixel * kLayerPictures * (useAlpha ? 1 : 2);
+// In device pixels: ratio x ratio of them for every logical pixel.
+std::int64_t contentBufferBytes(const host::Size& size, bool useAlpha, double ratio) {
+    const double pixels = std::ceil(size.Width * ratio) * std::ceil(size.Height * ratio);
+    return std::int64_t(std::min(pixels, 1e15)) * kBytesPerPixel * kLayerPictures * (useAlpha ? 1 : 2);
 }
 
 struct IntRect {
@@ -41,12 +45,14 @@ struct IntRect {
 
 IntRect edges(const DoubleRect& r) { return {Int32(r.left()), Int32(r.top()), Int32(r.width()), Int32(r.height())}; }
 
-bool needsPicture(const host::PicturePtr& p, const host::Size& size, bool alpha) {
-    return !p || p->Width() != size.Width || p->Height() != size.Height || p->HasAlphaChannel() != alpha;
+bool needsPicture(const host::PicturePtr& p, const host::Size& size, bool alpha, double ratio) {
+    return !p || p->Width() != size.Width || p->Height() != size.Height || p->HasAlphaChannel() != alpha ||
+           p->DevicePixelRatio() != ratio;
 }
 
-host::PicturePtr newLayerPicture(const host::Size& size, bool alpha) {
-    return alpha ? host::Picture::NewAlpha(size.Width, size.Height) : host::Picture::New32(size.Width, size.Height);
+host::PicturePtr newLayerPicture(const host::Size& size, bool alpha, double ratio) {
+    return alpha ? host::Picture::NewAlpha(size.Width, size.Height, ratio)
+                 : host::Picture::New32(size.Width, size.Height, ratio);
 }
 
 }  // namespace
@@ -55,7 +61,7 @@ bool Driftpane::ContentBuffered() {
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     const bool sameSize = size == UnbufferedLayerSize;
     const bool empty = size.Width <= 0 || size.Height <= 0;
-    const std::int64_t bytes = empty ? 0 : contentBufferBytes(size, UseAlpha);
+    const std::int64_t bytes = empty ? 0 : contentBufferBytes(size, UseAlpha, BufferRatio());
     const bool tooLarge = bytes > host::Picture::MaxBytes();
     if (!empty && !tooLarge && !(sameSize && LayerAllocationFailed)) return true;
 
@@ -105,21 +111,24 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     std::string problem;
     const bool ready = allocated(
         [&] {
-            if (needsPicture(RenderImage, size, UseAlpha)) {
+            const double ratio = BufferRatio();
+            if (needsPicture(RenderImage, size, UseAlpha, ratio)) {
                 RenderImage = nullptr;
-                host::PicturePtr image = newLayerPicture(size, UseAlpha);
+                host::PicturePtr image = newLayerPicture(size, UseAlpha, ratio);
                 if (UseAlpha)
                     SetInterpolationQuality(&image->Graphics());
                 else if (mSimulateAlpha)
                     WhitenMask(*image->Mask());
                 RenderImage = image;
                 // A reduced copy of the other kind cannot be updated from it.
-                if (RenderImageScaled && RenderImageScaled->HasAlphaChannel() != UseAlpha) RenderImageScaled = nullptr;
+                if (RenderImageScaled && (RenderImageScaled->HasAlphaChannel() != UseAlpha ||
+                                          RenderImageScaled->DevicePixelRatio() != ratio))
+                    RenderImageScaled = nullptr;
                 area = DoubleRect::New(0, 0, size.Width, size.Height);
             }
-            if (needsPicture(BufferImage, size, UseAlpha)) {
+            if (needsPicture(BufferImage, size, UseAlpha, ratio)) {
                 BufferImage = nullptr;
-                BufferImage = newLayerPicture(size, UseAlpha);
+                BufferImage = newLayerPicture(size, UseAlpha, ratio);
             }
         },
         problem);
@@ -143,11 +152,10 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     if (simulated) render.Mask()->Graphics().ClearRect(e.x, e.y, e.w, e.h);
     if (!simulated && mImage) buffer.Graphics().DrawPicture(*mImage, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
 
-    const bool drawn = raise(events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0, 0.0, 0.0);
-    if (!drawn && !mImage) {
-        RenderImageScaled = nullptr;
-        return;
-    }
+    // An answer of false means the host drew nothing: the area is empty,
+    // which the cleared buffers already show; it is carried on like any
+    // other area, so the reduced copy shows the area empty as well.
+    raise(events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0, 0.0, 0.0);
 
     if (simulated) {
         // Carry the host's coverage of the area into RenderImage's mask: a
@@ -155,7 +163,7 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
         // the host drew and leaves it white (transparent) elsewhere.
         const host::Rect part = host::Rect(e.x, e.y, e.w, e.h).Intersection(host::Rect(0, 0, size.Width, size.Height));
         if (part.Width > 0 && part.Height > 0) {
-            host::PicturePtr patch = host::Picture::New32(part.Width, part.Height);
+            host::PicturePtr patch = host::Picture::New32(part.Width, part.Height, render.DevicePixelRatio());
             BlackenMask(*patch);
             patch->Mask()->Graphics().DrawPicture(*buffer.Mask(), 0, 0, part.Width, part.Height, part.Left, part.Top,
                                                   part.Width, part.Height);
@@ -180,15 +188,18 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     std::string problem;
     const bool ready = allocated(
         [&] {
-            if (!needsPicture(RenderDrag, size, UseAlpha)) return;
+            const double ratio = BufferRatio();
+            if (!needsPicture(RenderDrag, size, UseAlpha, ratio)) return;
             RenderDrag = nullptr;
-            host::PicturePtr drag = newLayerPicture(size, UseAlpha);
+            host::PicturePtr drag = newLayerPicture(size, UseAlpha, ratio);
             if (UseAlpha)
                 SetInterpolationQuality(&drag->Graphics());
             else
                 WhitenMask(*drag->Mask());
             RenderDrag = drag;
-            if (renderDragScaled && renderDragScaled->HasAlphaChannel() != UseAlpha) renderDragScaled = nullptr;
+            if (renderDragScaled &&
+                (renderDragScaled->HasAlphaChannel() != UseAlpha || renderDragScaled->DevicePixelRatio() != ratio))
+                renderDragScaled = nullptr;
             area = DoubleRect::New(0, 0, size.Width, size.Height);
         },
         problem);
@@ -232,4 +243,9 @@ void Driftpane::LayerBuffersUnavailable(const char* which, const host::Size& siz
     UnbufferedLayerSize = size;
     LayerAllocationFailed = true;
     ContentBuffered();
+}
+
+double Driftpane::BufferRatio() const {
+    const double r = DevicePixelRatio();
+    return std::isfinite(r) && r > 0 ? r : 1;
 }

@@ -45,17 +45,22 @@ void drawAt(host::Graphics& g, const host::Picture& p, const host::Rect& a) {
     g.DrawPicture(p, a.Left, a.Top, a.Width, a.Height, a.Left, a.Top, a.Width, a.Height);
 }
 
-// Draws a source rectangle given in doubles into an area.
-void drawInto(host::Graphics& g, const host::Picture& p, const host::Rect& a, double sx, double sy, double sw,
-              double sh) {
-    g.DrawPicture(p, a.Left, a.Top, a.Width, a.Height, Int32(sx), Int32(sy), Int32(sw), Int32(sh));
-}
-
 }  // namespace
+
+bool Driftpane::FollowScreenRatio() {
+    const double ratio = BufferRatio();
+    const host::PicturePtr& existing = RenderImage ? RenderImage : RenderDrag;
+    if (!existing || existing->DevicePixelRatio() == ratio) return false;
+    // Rebuilt at once, in the device pixels of the new screen.
+    Refresh(false);
+    RefreshTimerRun(RefreshTimer.get());
+    return true;
+}
 
 void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     SetInterpolationQuality(&g);
     AdjustBounds();
+    const bool wholeControl = FollowScreenRatio();
     ViewBufferGraphics = &g;
     // The paint's graphics lives no longer than the paint.
     ScopeExit forgetGraphics([this] { ViewBufferGraphics = nullptr; });
@@ -64,8 +69,13 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     const Int32 W = Width();
     const Int32 H = Height();
     std::vector<host::Rect> list;
-    if (!(z >= 1 && !UseAlpha)) list = areas;
+    if (!(z >= 1 && !UseAlpha) && !wholeControl) list = areas;
     if (list.empty()) list.emplace_back(0, 0, W, H);
+
+    // Device pixels per logical pixel of the target: pictures are placed on
+    // whole device pixels.
+    const double ratio = g.DevicePixelRatio() > 0 ? g.DevicePixelRatio() : 1;
+    auto snap = [ratio](double v) { return std::round(v * ratio) / ratio; };
 
     const bool simulated = !UseAlpha && mSimulateAlpha;
     // The content layers are drawn by the host when the mode keeps no
@@ -81,19 +91,21 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     };
 
     // Copies the visible content at zoom 1 into the zoom buffer, limited to
-    // the content pixels under area A. Its pixel (0, 0) is the content pixel
-    // r.Left, r.Top (the visible area's top left corner, rounded down).
+    // the content pixels under area A (with a margin for smoothing). Its
+    // pixel (0, 0) is the content pixel r.Left, r.Top (the visible area's
+    // top left corner, rounded down). The buffer carries transparency, so
+    // whatever lies below the content shows through it.
     auto buildZoomBuffer = [&](const host::Rect& A, const host::Rect& r) -> bool {
-        const Int32 bw = Int32(r.Width + z);
-        const Int32 bh = Int32(r.Height + z);
+        const Int32 bw = r.Width;
+        const Int32 bh = r.Height;
         if (!ZoomBuffer || ZoomBuffer->Width() != bw || ZoomBuffer->Height() != bh ||
-            ZoomBuffer->HasAlphaChannel() != UseAlpha) {
+            !ZoomBuffer->HasAlphaChannel() || ZoomBuffer->DevicePixelRatio() != ratio) {
             ZoomBuffer = nullptr;
             const char* problem = nullptr;
             std::string what;
             try {
-                host::PicturePtr p = UseAlpha ? host::Picture::NewAlpha(bw, bh) : host::Picture::New32(bw, bh);
-                if (UseAlpha) SetInterpolationQuality(&p->Graphics());
+                host::PicturePtr p = host::Picture::NewAlpha(bw, bh, ratio);
+                SetInterpolationQuality(&p->Graphics());
                 ZoomBuffer = p;
             } catch (const host::PictureError& e) {
                 what = e.what();
@@ -112,73 +124,77 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
             ZoomBufferFailed = false;
         }
         host::Graphics& zg = ZoomBuffer->Graphics();
-        zg.ClearRect(0, 0, r.Width, r.Height);
-        auto bufferClip = clip(zg, std::floor(A.Left / z) - 1, std::floor(A.Top / z) - 1, std::ceil(A.Width / z) + 3,
-                               std::ceil(A.Height / z) + 3);
-        if (simulated) {
-            if (BackdropImage)
-                zg.DrawPicture(*BackdropImage, 0, 0, r.Width, r.Height, 0, 0, Int32(r.Width * z),
-                               Int32(r.Height * z));
-            if (mImage) zg.DrawPicture(*mImage, 0, 0, r.Width, r.Height, r.Left, r.Top, r.Width, r.Height);
-        }
-        if (RenderImage) zg.DrawPicture(*RenderImage, 0, 0, r.Width, r.Height, r.Left, r.Top, r.Width, r.Height);
-        if (RenderDrag) zg.DrawPicture(*RenderDrag, 0, 0, r.Width, r.Height, r.Left, r.Top, r.Width, r.Height);
+        // The area in buffer pixels: buffer x = (view x - sb.left) / z - r.Left.
+        const DoubleRect& sb = *mbounds;
+        const double bx = std::floor((A.Left - sb.left()) / z) - r.Left;
+        const double by = std::floor((A.Top - sb.top()) / z) - r.Top;
+        constexpr int kMargin = 3;
+        auto bufferClip = clip(zg, bx - kMargin, by - kMargin, std::ceil(A.Width / z) + 2 * kMargin + 1,
+                               std::ceil(A.Height / z) + 2 * kMargin + 1);
+        zg.ClearRect(0, 0, bw, bh);
+        if (simulated && mImage) zg.DrawPicture(*mImage, 0, 0, bw, bh, r.Left, r.Top, bw, bh);
+        if (RenderImage) zg.DrawPicture(*RenderImage, 0, 0, bw, bh, r.Left, r.Top, bw, bh);
+        if (RenderDrag) zg.DrawPicture(*RenderDrag, 0, 0, bw, bh, r.Left, r.Top, bw, bh);
         return true;
     };
 
     for (const host::Rect& A : list) {
         auto areaClip = clip(g, A.Left, A.Top, A.Width, A.Height);
         g.ClearRect(A.Left, A.Top, A.Width, A.Height);
+        if (BackdropImage) drawAt(g, *BackdropImage, A);
 
         if (!mbounds) {
             // No content yet: only the layers that do not scroll.
-            if (BackdropImage) drawAt(g, *BackdropImage, A);
-        } else if (z < 1) {
-            const DoubleRect& sb = *mbounds;
-            if (BackdropImage) drawAt(g, *BackdropImage, A);
-            DoubleRectPtr R = DoubleRect::New(A.Left - sb.left(), A.Top - sb.top(), A.Width, A.Height);
-            RelativeArea = R;
-            auto drawScrollingImage = [&] {
-                drawInto(g, *mImage, A, R->left() / z, R->top() / z, R->width() / z, R->height() / z);
-            };
-            if (simulated && mImage) drawScrollingImage();
-            if (direct) {
-                if (mImage) drawScrollingImage();
-                DoubleRectPtr V = DoubleRect::New(-sb.left() / z, -sb.top() / z, W / z, H / z);
-                RelativeArea = V;
-                auto contentClip = clip(g, std::max<double>(sb.left(), A.Left), std::max<double>(sb.top(), A.Top),
-                                        std::min<double>(sb.width(), A.Width), std::min<double>(sb.height(), A.Height));
-                raise(events.PaintScrollingLayer, g, noMask, V, z, V->left(), V->top());
-                raise(events.PaintDragLayer, g, noMask, V, z, V->left(), V->top());
-            } else {
-                if (RenderImageScaled) drawInto(g, *RenderImageScaled, A, R->left(), R->top(), R->width(), R->height());
-                if (renderDragScaled) drawInto(g, *renderDragScaled, A, R->left(), R->top(), R->width(), R->height());
-            }
         } else {
             const DoubleRect& sb = *mbounds;
+            // The content's rectangle on screen, on whole device pixels.
+            const double cl = snap(std::max(0.0, sb.left())), ct = snap(std::max(0.0, sb.top()));
+            const double cr = snap(std::min<double>(W, sb.right())), cb = snap(std::min<double>(H, sb.bottom()));
+            auto contentClip = clip(g, std::floor(cl), std::floor(ct), std::ceil(cr) - std::floor(cl),
+                                    std::ceil(cb) - std::floor(ct));
             DoubleRectPtr V = DoubleRect::New(-sb.left() / z, -sb.top() / z, W / z, H / z);
             RelativeArea = V;
-            const host::Rect r = V->Rect();
-            const bool fromHost = direct || !buildZoomBuffer(A, r);
-
-            if (!simulated && BackdropImage) drawAt(g, *BackdropImage, A);
-            auto contentClip = clip(g, std::max(0.0, sb.left()), std::max(0.0, sb.top()),
-                                    std::min<double>(sb.width() - 1, W), std::min<double>(sb.height() - 1, H));
-            if (fromHost) {
-                if (BackdropImage) drawAt(g, *BackdropImage, A);
+            auto drawScrollingImage = [&] {
                 if (mImage)
-                    drawInto(g, *mImage, A, (A.Left - sb.left()) / z, (A.Top - sb.top()) / z, A.Width / z,
-                             A.Height / z);
-                raise(events.PaintScrollingLayer, g, noMask, V, z, V->left(), V->top());
-                raise(events.PaintDragLayer, g, noMask, V, z, V->left(), V->top());
+                    g.DrawPictureAt(*mImage, snap(sb.left()), snap(sb.top()), mImage->Width() * z,
+                                    mImage->Height() * z, 0, 0, mImage->Width(), mImage->Height());
+            };
+            if (z < 1) {
+                RelativeArea = DoubleRect::New(A.Left - sb.left(), A.Top - sb.top(), A.Width, A.Height);
+                if (simulated) drawScrollingImage();
+                if (direct) {
+                    if (!simulated) drawScrollingImage();
+                    RelativeArea = V;
+                    raise(events.PaintScrollingLayer, g, noMask, V, z, V->left(), V->top());
+                    raise(events.PaintDragLayer, g, noMask, V, z, V->left(), V->top());
+                } else {
+                    // The reduced copies hold content pixel (x, y) at (x z, y z).
+                    for (const host::PicturePtr& copy : {RenderImageScaled, renderDragScaled})
+                        if (copy)
+                            g.DrawPictureAt(*copy, snap(sb.left()), snap(sb.top()), copy->Width(), copy->Height(), 0,
+                                            0, copy->Width(), copy->Height());
+                }
             } else {
-                // Enlarged at exactly the zoom: the buffer holds one content
-                // pixel more than the visible width (and height), which
-                // covers the fraction of a pixel scrolled off at the left.
-                const double offsetX = (V->left() - r.Left) * z;
-                const double offsetY = (V->top() - r.Top) * z;
-                g.DrawPicture(*ZoomBuffer, Int32(std::floor(-offsetX)), Int32(std::floor(-offsetY)),
-                              Int32(r.Width * z), Int32(r.Height * z), 0, 0, r.Width, r.Height);
+                // The buffer starts at a content pixel that lies on a whole
+                // device pixel of the buffers (every second one at ratio 1.5).
+                host::Rect r = V->Rect();
+                const Int32 step = GetMinMultiple(BufferRatio());
+                if (step > 1) {
+                    const Int32 left = Int32(std::floor(double(r.Left) / step) * step);
+                    const Int32 top = Int32(std::floor(double(r.Top) / step) * step);
+                    r = host::Rect(left, top, r.Width + (r.Left - left), r.Height + (r.Top - top));
+                }
+                const bool fromHost = direct || !buildZoomBuffer(A, r);
+                if (fromHost) {
+                    drawScrollingImage();
+                    raise(events.PaintScrollingLayer, g, noMask, V, z, V->left(), V->top());
+                    raise(events.PaintDragLayer, g, noMask, V, z, V->left(), V->top());
+                } else {
+                    // Enlarged at exactly the zoom, its pixel (0, 0) where
+                    // content pixel (r.Left, r.Top) lies on screen.
+                    g.DrawPictureAt(*ZoomBuffer, snap(sb.left() + r.Left * z), snap(sb.top() + r.Top * z),
+                                    r.Width * z, r.Height * z, 0, 0, r.Width, r.Height);
+                }
             }
         }
 

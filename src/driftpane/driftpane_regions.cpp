@@ -32,9 +32,9 @@ Vantry::DoubleRectPtr snapped(double x, double y, double width, double height) {
     return DoubleRect::New(std::floor(x), std::floor(y), std::ceil(width) + 2, std::ceil(height) + 2);
 }
 
-// The layer rectangle regions are clipped to: one pixel narrower and lower
-// than the layer.
-DoubleRect layerRect(const host::Size& size) { return DoubleRect(0, 0, size.Width - 1, size.Height - 1); }
+// The layer rectangle regions are clipped to: the whole layer, its last
+// column and row included.
+DoubleRect layerRect(const host::Size& size) { return DoubleRect(0, 0, size.Width, size.Height); }
 
 bool removeEntry(std::vector<Vantry::DoubleRectPtr>& list, const Vantry::DoubleRectPtr& e) {
     auto pos = std::find(list.begin(), list.end(), e);

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
+
+#include "host/errors.h"
 
 #include "driftpane/driftpane.h"
 #include "host/int32.h"
@@ -52,8 +55,8 @@ void Driftpane::setZoom(double z) {
         DoubleRectPtr v = DoubleRect::New(std::max(0.0, (0 - r->left()) / z), std::max(0.0, (0 - r->top()) / z),
                                           std::min<double>(size.Width, Width() / z),
                                           std::min<double>(size.Height, Height() / z));
-        InvalidRegionsDrag.clear();
-        InvalidRegionsScrolling.clear();
+        // Regions recorded out of view stay listed: their content changed
+        // whatever the zoom, and they are rendered once they come into view.
         InvalidRegions.clear();
         // The list keeps its own copy: the reduction below aligns v in place.
         InvalidRegionsScrolling.push_back(v->Clone());
@@ -136,8 +139,12 @@ void Driftpane::DrawScaledImage(host::Picture& source, host::Picture& destinatio
     if (w < 1 || h < 1) return;
     host::RGBSurface& in = source.RGBSurface();
     host::RGBSurface& out = destination.RGBSurface();
-    for (std::int32_t i = x0; i < x0 + w; ++i)
-        for (std::int32_t j = y0; j < y0 + h; ++j) out.SetPixel(i, j, in.Pixel(Int32(i / scale), Int32(j / scale)));
+    // In device pixels: both pictures have the same ratio.
+    const double r = destination.DevicePixelRatio();
+    const std::int32_t i0 = Int32(std::floor(x0 * r)), i1 = Int32(std::ceil((x0 + w) * r));
+    const std::int32_t j0 = Int32(std::floor(y0 * r)), j1 = Int32(std::ceil((y0 + h) * r));
+    for (std::int32_t i = i0; i < i1; ++i)
+        for (std::int32_t j = j0; j < j1; ++j) out.SetPixel(i, j, in.Pixel(Int32(i / scale), Int32(j / scale)));
 }
 
 namespace {
@@ -154,17 +161,37 @@ IntRect edges(const Vantry::DoubleRect& r) {
 // Makes sure `scaled` is a reduced copy of the kind and size that the
 // current UseAlpha asks for: an alpha picture of the layer's size, or a
 // 32-bit picture the size of the zoomed content with a transparent mask.
-void Driftpane::EnsureReducedCopy(host::PicturePtr& scaled) {
+bool Driftpane::EnsureReducedCopy(host::PicturePtr& scaled) {
+    try {
+        MakeReducedCopy(scaled);
+        return true;
+    } catch (const host::PictureError& e) {
+        // Within the same limit as the layers; without a reduced copy the
+        // layers are drawn directly.
+        LayerBuffersUnavailable("reduced copy", *mScrollingLayerSize, e.what());
+        return false;
+    } catch (const std::bad_alloc&) {
+        LayerBuffersUnavailable("reduced copy", *mScrollingLayerSize, "out of memory");
+        return false;
+    }
+}
+
+void Driftpane::MakeReducedCopy(host::PicturePtr& scaled) {
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+    const double ratio = BufferRatio();
+    // The zoomed content's size: the reduced copy needs no more.
+    const host::Rect px = host::Deref(mbounds, "scroll bounds").Rect();
+    const int w = std::max(1, std::min(size.Width, px.Width)), h = std::max(1, std::min(size.Height, px.Height));
     if (UseAlpha) {
-        if (!scaled || !scaled->HasAlphaChannel() || scaled->Width() != size.Width || scaled->Height() != size.Height) {
-            scaled = host::Picture::NewAlpha(size.Width, size.Height);
+        if (!scaled || !scaled->HasAlphaChannel() || scaled->Width() != w || scaled->Height() != h ||
+            scaled->DevicePixelRatio() != ratio) {
+            scaled = host::Picture::NewAlpha(w, h, ratio);
             SetInterpolationQuality(&scaled->Graphics());
         }
     } else {
-        host::Rect px = host::Deref(mbounds, "scroll bounds").Rect();
-        if (!scaled || scaled->HasAlphaChannel() || scaled->Width() != px.Width || scaled->Height() != px.Height) {
-            scaled = host::Picture::New32(px.Width, px.Height);
+        if (!scaled || scaled->HasAlphaChannel() || scaled->Width() != px.Width || scaled->Height() != px.Height ||
+            scaled->DevicePixelRatio() != ratio) {
+            scaled = host::Picture::New32(px.Width, px.Height, ratio);
             WhitenMask(*scaled->Mask());
         }
     }
@@ -172,13 +199,16 @@ void Driftpane::EnsureReducedCopy(host::PicturePtr& scaled) {
 
 void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
     // A zoom-1 buffer of the other kind (UseAlpha changed since it was
-    // made) is rebuilt by the next redraw; nothing to reduce until then.
-    if (!RenderImage || RenderImage->HasAlphaChannel() != UseAlpha) return;
+    // made) or of an earlier content size is rebuilt by the next redraw;
+    // nothing to reduce until then.
+    if (!RenderImage || RenderImage->HasAlphaChannel() != UseAlpha || !ContentBuffered() ||
+        RenderImage->Width() != mScrollingLayerSize->Width || RenderImage->Height() != mScrollingLayerSize->Height)
+        return;
     DoubleRectPtr R = ZoomRect(area);
     const DoubleRect& a = *area;
     const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
     const double z = mZoom;
-    EnsureReducedCopy(RenderImageScaled);
+    if (!EnsureReducedCopy(RenderImageScaled)) return;
     host::Picture& scaled = *RenderImageScaled;
     const IntRect e = edges(a);
 
@@ -195,10 +225,17 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
         }
     } else {
         if (NativeScaling) {
-            const std::int32_t dr = Int32(a.right()), db = Int32(a.bottom());
-            const std::int32_t sr = Int32(R->right()), sbm = Int32(R->bottom());
-            scaled.Mask()->Graphics().DrawPicture(*RenderImage->Mask(), 0, 0, dr, db, 0, 0, sr, sbm);
-            scaled.Graphics().DrawPicture(*RenderImage, 0, 0, dr, db, 0, 0, sr, sbm);
+            // The whole layer scaled under a clip to the area: only the
+            // area's pixels are read and written.
+            host::Picture& mask = *scaled.Mask();
+            ClipImage(&mask, e.x, e.y, e.w, e.h, true);
+            ClipImage(&scaled, e.x, e.y, e.w, e.h, true);
+            mask.Graphics().DrawPicture(*RenderImage->Mask(), 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
+                                        RenderImage->Width(), RenderImage->Height());
+            scaled.Graphics().DrawPicture(*RenderImage, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
+                                          RenderImage->Width(), RenderImage->Height());
+            ClipImage(&scaled, e.x, e.y, e.w, e.h, false);
+            ClipImage(&mask, e.x, e.y, e.w, e.h, false);
         } else {
             DrawScaledImage(*RenderImage, scaled, e.x, e.y, e.w, e.h, z);
             DrawScaledImage(*RenderImage->Mask(), *scaled.Mask(), e.x, e.y, e.w, e.h, z);
@@ -208,12 +245,14 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
 }
 
 void Driftpane::ZoomDragging(DoubleRectPtr& area) {
-    if (!RenderDrag || RenderDrag->HasAlphaChannel() != UseAlpha) return;
+    if (!RenderDrag || RenderDrag->HasAlphaChannel() != UseAlpha || !ContentBuffered() ||
+        RenderDrag->Width() != mScrollingLayerSize->Width || RenderDrag->Height() != mScrollingLayerSize->Height)
+        return;
     DoubleRectPtr R = ZoomRect(area);
     const DoubleRect& a = *area;
     const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
     const double z = mZoom;
-    EnsureReducedCopy(renderDragScaled);
+    if (!EnsureReducedCopy(renderDragScaled)) return;
     host::Picture& scaled = *renderDragScaled;
     const IntRect e = edges(a);
 
@@ -231,12 +270,17 @@ void Driftpane::ZoomDragging(DoubleRectPtr& area) {
         }
     } else {
         if (NativeScaling) {
-            const std::int32_t dr = Int32(a.right()), db = Int32(a.bottom());
-            const std::int32_t sr = Int32(R->right()), sbm = Int32(R->bottom());
-            scaled.Mask()->Graphics().ClearRect(0, 0, dr, db);
-            scaled.Mask()->Graphics().DrawPicture(*RenderDrag->Mask(), 0, 0, dr, db, 0, 0, sr, sbm);
+            host::Picture& mask = *scaled.Mask();
+            const Int32 w = Int32(sb.width()), h = Int32(sb.height());
+            ClipImage(&mask, e.x, e.y, e.w, e.h, true);
+            ClipImage(&scaled, e.x, e.y, e.w, e.h, true);
+            mask.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+            mask.Graphics().DrawPicture(*RenderDrag->Mask(), 0, 0, w, h, 0, 0, RenderDrag->Width(),
+                                        RenderDrag->Height());
             BlackenMask(*RenderDrag->Mask());
-            scaled.Graphics().DrawPicture(*RenderDrag, 0, 0, dr, db, 0, 0, sr, sbm);
+            scaled.Graphics().DrawPicture(*RenderDrag, 0, 0, w, h, 0, 0, RenderDrag->Width(), RenderDrag->Height());
+            ClipImage(&scaled, e.x, e.y, e.w, e.h, false);
+            ClipImage(&mask, e.x, e.y, e.w, e.h, false);
         } else {
             DrawScaledImage(*RenderDrag, scaled, e.x, e.y, e.w, e.h, z);
             DrawScaledImage(*RenderDrag->Mask(), *scaled.Mask(), e.x, e.y, e.w, e.h, z);

@@ -511,6 +511,12 @@ void Canvas::CloseControl() {
     Guard("close", [&] { Close(); });
 }
 
+double Canvas::DevicePixelRatio() const {
+    const QWidget* w = widget();
+    const double r = w ? w->devicePixelRatioF() : 1;
+    return r > 0 ? r : 1;
+}
+
 void Canvas::RenderInto(Picture& target, const std::vector<Rect>& areas) {
     Guard("paint", [&] { Paint(target.Graphics(), areas); });
 }

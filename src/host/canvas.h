@@ -139,6 +139,11 @@ public:
     void setParent(QWidget* parent);
     bool OwnedByWidget() const { return ownedByWidget_; }  // default false
 
+    // Device pixels per logical pixel of the screen the control is on (it
+    // changes when the window moves to another screen). Offscreen pictures
+    // made for the control use it.
+    virtual double DevicePixelRatio() const;
+
     // Callbacks, raised by the framework.
     virtual void Open() {}
     virtual void Close() {}

@@ -101,6 +101,12 @@ QPaintDevice* Graphics::Impl::device() const {
     return painter ? painter->device() : nullptr;
 }
 
+double Graphics::Impl::ratio() const {
+    if (picture) return picture->DevicePixelRatio();
+    const QPaintDevice* d = painter ? painter->device() : nullptr;
+    return d ? d->devicePixelRatioF() : 1;
+}
+
 QColor Graphics::Impl::clearColor() const {
     if (picture) return picture->HasAlphaChannel() ? QColor(Qt::transparent) : QColor(Qt::white);
     return background;
@@ -133,7 +139,7 @@ void Graphics::Impl::fillPath(QPainter& p, const QPainterPath& path, const QBrus
 void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QRect& source,
                                        const QTransform& toTarget) const {
     const Picture::Impl& in = src.impl();
-    const QRect whole = source & in.image.rect();
+    const QRect whole = source & QRect(0, 0, src.Width(), src.Height());
     if (whole.isEmpty()) return;
     const QRect visible = visibleRect();
     if (visible.isEmpty()) return;
@@ -151,25 +157,34 @@ void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QR
     const QRect part = reach.toAlignedRect().adjusted(-margin, -margin, margin, margin) & whole;
     if (part.isEmpty()) return;
 
+    // The part in the picture's device pixels.
+    const double sr = src.DevicePixelRatio();
+    const QRect pixels =
+        QRectF(part.x() * sr, part.y() * sr, part.width() * sr, part.height() * sr).toAlignedRect() & in.image.rect();
+    if (pixels.isEmpty()) return;
+    const QRectF partF(pixels.x() / sr, pixels.y() / sr, pixels.width() / sr, pixels.height() / sr);
+
     QImage image;
     QRect imageRect;
     if (in.mask) {
-        image = qt::composed(src, part);
-        imageRect = QRect(QPoint(0, 0), part.size());
+        image = qt::composed(src, pixels);
+        imageRect = QRect(QPoint(0, 0), pixels.size());
     } else if (&src == picture) {
-        image = in.image.copy(part);  // drawing a picture into itself
-        imageRect = QRect(QPoint(0, 0), part.size());
+        image = in.image.copy(pixels);  // drawing a picture into itself
+        imageRect = QRect(QPoint(0, 0), pixels.size());
     } else {
         image = in.image;
-        imageRect = part;
+        imageRect = pixels;
     }
     if (image.isNull()) return;
+    image.setDevicePixelRatio(1);
 
-    const QRectF target = toTarget.mapRect(QRectF(part));
+    const QRectF target = toTarget.mapRect(partF);
     const double magnification = std::max(std::hypot(toTarget.m11(), toTarget.m12()),
-                                          std::hypot(toTarget.m21(), toTarget.m22()));
+                                          std::hypot(toTarget.m21(), toTarget.m22())) *
+                                 ratio() / sr;
     if (!withinSafeRange(target) || magnification > kMaxNativeMagnification) {
-        drawSampled(p, image, imageRect, part, toTarget, toSource, visible);
+        drawSampled(p, image, imageRect, partF, sr, toSource, visible);
         return;
     }
     if (toTarget.type() <= QTransform::TxScale) {
@@ -177,40 +192,41 @@ void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QR
     } else {
         const QTransform old = p.worldTransform();
         p.setWorldTransform(toTarget, true);
-        p.drawImage(QRectF(part), image, QRectF(imageRect));
+        p.drawImage(partF, image, QRectF(imageRect));
         p.setWorldTransform(old);
     }
 }
 
-void Graphics::Impl::drawSampled(QPainter& p, const QImage& image, const QRect& imageRect, const QRect& part,
-                                 const QTransform& toTarget, const QTransform& toSource, const QRect& visible) const {
-    const QRectF reach = toTarget.mapRect(QRectF(part)) & QRectF(visible);
+void Graphics::Impl::drawSampled(QPainter& p, const QImage& image, const QRect& imageRect, const QRectF& part,
+                                 double sourceRatio, const QTransform& toSource, const QRect& visible) const {
+    const QTransform toTarget = toSource.inverted();
+    const QRectF reach = toTarget.mapRect(part) & QRectF(visible);
     if (reach.isEmpty()) return;
     const QRect area = reach.toAlignedRect() & visible;
     if (area.isEmpty()) return;
-    QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // Sampled at the target's device pixels.
+    const double tr = ratio();
+    const int ow = int(std::ceil(area.width() * tr - 1e-9)), oh = int(std::ceil(area.height() * tr - 1e-9));
+    QImage out(ow, oh, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) return;
     const bool opaqueSource = !image.hasAlphaChannel();
-    // Picture coordinates to image coordinates.
-    const double ox = imageRect.x() - part.x();
-    const double oy = imageRect.y() - part.y();
     auto fetch = [&](int x, int y) {
         x = std::clamp(x, imageRect.left(), imageRect.right());
         y = std::clamp(y, imageRect.top(), imageRect.bottom());
         const QRgb v = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
         return opaqueSource ? (v | 0xff000000u) : v;
     };
-    for (int j = 0; j < area.height(); ++j) {
+    for (int j = 0; j < oh; ++j) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(j));
-        for (int i = 0; i < area.width(); ++i) {
-            const QPointF s = toSource.map(QPointF(area.x() + i + 0.5, area.y() + j + 0.5));
-            if (s.x() < part.left() || s.y() < part.top() || s.x() >= part.left() + part.width() ||
-                s.y() >= part.top() + part.height()) {
+        for (int i = 0; i < ow; ++i) {
+            const QPointF s = toSource.map(QPointF(area.x() + (i + 0.5) / tr, area.y() + (j + 0.5) / tr));
+            if (s.x() < part.left() || s.y() < part.top() || s.x() >= part.right() || s.y() >= part.bottom()) {
                 line[i] = 0;
                 continue;
             }
-            const double u = s.x() + ox;
-            const double v = s.y() + oy;
+            // Source device pixels, relative to the image.
+            const double u = (s.x() - part.left()) * sourceRatio + imageRect.x();
+            const double v = (s.y() - part.top()) * sourceRatio + imageRect.y();
             if (!state.smooth) {
                 line[i] = fetch(int(std::floor(u)), int(std::floor(v)));
                 continue;
@@ -229,7 +245,7 @@ void Graphics::Impl::drawSampled(QPainter& p, const QImage& image, const QRect& 
             line[i] = mix(24) | mix(16) | mix(8) | mix(0);
         }
     }
-    p.drawImage(area.topLeft(), out);
+    p.drawImage(QRectF(area), out, QRectF(out.rect()));
 }
 
 // ---------------------------------------------------------------- Graphics
@@ -239,6 +255,7 @@ Graphics::~Graphics() = default;
 
 int Graphics::Width() const { return impl_->width(); }
 int Graphics::Height() const { return impl_->height(); }
+double Graphics::DevicePixelRatio() const { return impl_->ratio(); }
 
 Color Graphics::ForeColor() const { return impl_->state.fore; }
 void Graphics::setForeColor(Color c) { impl_->state.fore = c; }
@@ -358,6 +375,19 @@ void Graphics::DrawPicture(const Picture& p, int destX, int destY, int destWidth
     if (source.isEmpty()) return;
     const double sx = double(destWidth) / srcWidth;
     const double sy = double(destHeight) / srcHeight;
+    const QTransform toTarget(sx, 0, 0, sy, destX - srcX * sx, destY - srcY * sy);
+    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); });
+}
+
+void Graphics::DrawPictureAt(const Picture& p, double destX, double destY, double destWidth, double destHeight,
+                             int srcX, int srcY, int srcWidth, int srcHeight) {
+    if (!(destWidth > 0) || !(destHeight > 0) || srcWidth <= 0 || srcHeight <= 0) return;
+    if (!std::isfinite(destX) || !std::isfinite(destY) || !std::isfinite(destWidth) || !std::isfinite(destHeight))
+        return;
+    const QRect source = toQRect(srcX, srcY, srcWidth, srcHeight);
+    if (source.isEmpty()) return;
+    const double sx = destWidth / srcWidth;
+    const double sy = destHeight / srcHeight;
     const QTransform toTarget(sx, 0, 0, sy, destX - srcX * sx, destY - srcY * sy);
     impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); });
 }

@@ -27,8 +27,10 @@ public:
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
 
-    int Width() const;
-    int Height() const;
+    int Width() const;   // logical pixels
+    int Height() const;  // logical pixels
+    // Device pixels per logical pixel of the surface (1 on ordinary screens).
+    double DevicePixelRatio() const;
 
     Color ForeColor() const;
     void setForeColor(Color c);
@@ -53,6 +55,10 @@ public:
     // Draws the source rectangle of p scaled into the destination rectangle.
     void DrawPicture(const Picture& p, int destX, int destY, int destWidth, int destHeight, int srcX, int srcY,
                      int srcWidth, int srcHeight);
+    // The same with a destination in fractional logical pixels: a picture
+    // placed on whole device pixels and scaled by an exact factor.
+    void DrawPictureAt(const Picture& p, double destX, double destY, double destWidth, double destHeight, int srcX,
+                       int srcY, int srcWidth, int srcHeight);
     // Draws a vector shape with its centre at (x, y) plus the shape's own X, Y.
     void DrawObject(const Shape& shape, double x, double y);
 

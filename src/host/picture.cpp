@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "host/graphics.h"
@@ -25,19 +26,33 @@ constexpr int kReaderAllocationLimitMB = 256;
 constexpr QRgb kWhite = 0xffffffffu;
 constexpr QRgb kBlack = 0xff000000u;
 
-QImage allocate(int width, int height, QImage::Format format) {
+double validRatio(double r) { return std::isfinite(r) && r > 0 && r <= 16 ? r : 1; }
+
+// Device pixels for a logical extent.
+std::int64_t devicePixels(int logical, double ratio) {
+    return std::int64_t(std::ceil(double(logical) * ratio - 1e-9));
+}
+
+// The pixel storage of a picture of width x height logical pixels; the
+// limit counts device pixels.
+QImage allocate(int width, int height, QImage::Format format, double ratio = 1) {
     if (width <= 0 || height <= 0)
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: width and height must be positive");
-    const std::int64_t bytes = std::int64_t(width) * std::int64_t(height) * 4;
+    const std::int64_t pw = devicePixels(width, ratio), ph = devicePixels(height, ratio);
+    const std::int64_t bytes = pw * ph * 4;
     if (bytes > Picture::MaxBytes())
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: it needs " + std::to_string(bytes) + " bytes, more than the limit of " +
                            std::to_string(Picture::MaxBytes()));
-    QImage image(width, height, format);
+    if (pw > (1 << 29) || ph > (1 << 29))
+        throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels: too large");
+    QImage image(int(pw), int(ph), format);
     if (image.isNull())
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: out of memory");
+    image.setDevicePixelRatio(ratio);
     return image;
 }
 
@@ -91,28 +106,41 @@ PicturePtr readPicture(QImageReader& reader, const std::string& what, std::strin
 
 // ---------------------------------------------------------------- Picture
 
-Picture::Picture(int width, int height) : impl_(std::make_unique<Impl>()) {
-    impl_->image = allocate(width, height, QImage::Format_ARGB32_Premultiplied);
-    impl_->image.fill(Qt::transparent);
-    impl_->alpha = true;
-}
+Picture::Picture(int width, int height) : Picture(width, height, 0, 1) {}
 
-Picture::Picture(int width, int height, int depth) : impl_(std::make_unique<Impl>()) {
-    if (depth != 32)
+Picture::Picture(int width, int height, int depth) : Picture(width, height, depth == 0 ? -1 : depth, 1) {}
+
+Picture::Picture(int width, int height, int depth, double ratio) : impl_(std::make_unique<Impl>()) {
+    if (depth != 0 && depth != 32)
         throw PictureError("cannot create a picture of depth " + std::to_string(depth) + ": only 32 is supported");
-    impl_->image = allocate(width, height, QImage::Format_RGB32);
-    impl_->image.fill(kWhite);
-    impl_->alpha = false;
+    ratio = validRatio(ratio);
+    impl_->alpha = depth == 0;
+    impl_->image = allocate(width, height,
+                            impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio);
+    if (impl_->alpha)
+        impl_->image.fill(Qt::transparent);
+    else
+        impl_->image.fill(kWhite);
+    impl_->devicePixelRatio = ratio;
+    impl_->width = width;
+    impl_->height = height;
 }
 
 Picture::~Picture() = default;
 
-int Picture::Width() const { return impl_->image.width(); }
-int Picture::Height() const { return impl_->image.height(); }
+int Picture::Width() const { return impl_->width; }
+int Picture::Height() const { return impl_->height; }
+int Picture::PixelWidth() const { return impl_->image.width(); }
+int Picture::PixelHeight() const { return impl_->image.height(); }
 bool Picture::HasAlphaChannel() const { return impl_->alpha; }
 double Picture::DevicePixelRatio() const { return impl_->devicePixelRatio; }
 void Picture::setDevicePixelRatio(double r) {
-    if (r > 0) impl_->devicePixelRatio = r;
+    if (!(r > 0) || !std::isfinite(r)) return;
+    impl_->devicePixelRatio = r;
+    impl_->image.setDevicePixelRatio(r);
+    impl_->width = int(std::ceil(impl_->image.width() / r - 1e-9));
+    impl_->height = int(std::ceil(impl_->image.height() / r - 1e-9));
+    if (impl_->mask) impl_->mask->setDevicePixelRatio(r);
 }
 
 host::Graphics& Picture::Graphics() {
@@ -127,9 +155,8 @@ host::Graphics& Picture::Graphics() {
 PicturePtr Picture::Mask(bool create) {
     if (impl_->alpha) return nullptr;
     if (!impl_->mask && create) {
-        auto mask = std::make_shared<Picture>(Width(), Height(), 32);
+        auto mask = std::make_shared<Picture>(Width(), Height(), 32, impl_->devicePixelRatio);
         mask->impl().image.fill(kBlack);
-        mask->impl().devicePixelRatio = impl_->devicePixelRatio;
         impl_->mask = std::move(mask);
     }
     return impl_->mask;
@@ -140,10 +167,10 @@ bool Picture::HasMask() const { return impl_->mask != nullptr; }
 PicturePtr Picture::CopyMask() const {
     if (!impl_->mask) return nullptr;
     const QImage& source = impl_->mask->impl().image;
-    auto copy = std::make_shared<Picture>(source.width(), source.height(), 32);
+    auto copy = std::make_shared<Picture>(impl_->mask->Width(), impl_->mask->Height(), 32,
+                                          impl_->mask->impl().devicePixelRatio);
     copy->impl().image = source.copy();
     if (copy->impl().image.isNull()) throw PictureError("cannot copy a mask: out of memory");
-    copy->impl().devicePixelRatio = impl_->mask->impl().devicePixelRatio;
     return copy;
 }
 
@@ -173,7 +200,7 @@ PicturePtr Picture::FromData(const std::vector<std::uint8_t>& bytes, std::string
 }
 
 bool Picture::SavePNG(const std::string& path) const {
-    QImage out = qt::composed(*this, QRect(0, 0, Width(), Height()));
+    QImage out = qt::composed(*this, impl_->image.rect());
     if (out.isNull()) return false;
     return out.save(QString::fromStdString(path), "PNG");
 }
@@ -263,8 +290,8 @@ PicturePtr pictureFromImage(const QImage& img) {
     QImage converted = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (converted.isNull()) throw PictureError("cannot convert a picture: out of memory");
     converted.setDevicePixelRatio(1);
-    p->impl().devicePixelRatio = img.devicePixelRatio() > 0 ? img.devicePixelRatio() : 1;
     p->impl().image = std::move(converted);
+    if (img.devicePixelRatio() > 0 && img.devicePixelRatio() != 1) p->setDevicePixelRatio(img.devicePixelRatio());
     return p;
 }
 

@@ -50,8 +50,11 @@ private:
 //    its Mask, a grey 32-bit picture of the same size created on first
 //    request, black (opaque) at creation: white is transparent, black
 //    opaque, grey partly transparent.
-// Coordinates are logical pixels; DevicePixelRatio is carried for crisp
-// drawing on high-density screens (1 by default).
+// Coordinates are logical pixels. A picture made for a high-density screen
+// stores DevicePixelRatio device pixels per logical pixel (1 by default):
+// drawing into it lands on device pixels, and drawing it into a graphics of
+// the same ratio copies device pixel for device pixel. Per-pixel access
+// (RGBSurface) addresses device pixels, PixelWidth x PixelHeight of them.
 class DRIFTPANE_EXPORT Picture : public std::enable_shared_from_this<Picture> {
 public:
     static constexpr std::int64_t kDefaultMaxBytes = 512ll * 1024 * 1024;
@@ -60,17 +63,28 @@ public:
     Picture(int width, int height);
     // 32-bit picture without alpha, white. depth must be 32.
     Picture(int width, int height, int depth);
+    // Either kind (depth 0: alpha, 32: without alpha) with `ratio` device
+    // pixels per logical pixel; a ratio that is not a positive number is 1.
+    Picture(int width, int height, int depth, double ratio);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
-    static PicturePtr NewAlpha(int width, int height) { return std::make_shared<Picture>(width, height); }
-    static PicturePtr New32(int width, int height) { return std::make_shared<Picture>(width, height, 32); }
+    static PicturePtr NewAlpha(int width, int height, double ratio = 1) {
+        return std::make_shared<Picture>(width, height, 0, ratio);
+    }
+    static PicturePtr New32(int width, int height, double ratio = 1) {
+        return std::make_shared<Picture>(width, height, 32, ratio);
+    }
 
-    int Width() const;
-    int Height() const;
+    int Width() const;   // logical pixels
+    int Height() const;  // logical pixels
+    int PixelWidth() const;   // device pixels: Width x DevicePixelRatio, rounded up
+    int PixelHeight() const;  // device pixels
     bool HasAlphaChannel() const;
-    double DevicePixelRatio() const;
+    double DevicePixelRatio() const;  // device pixels per logical pixel, default 1
+    // Changes the ratio of a picture that keeps its pixels: the logical size
+    // becomes the pixel size divided by r (rounded up).
     void setDevicePixelRatio(double r);
 
     // The picture's Graphics; the same object on every request.

@@ -24,7 +24,8 @@ struct Picture::Impl {
     QImage image;
     bool alpha = true;
     PicturePtr mask;  // 32-bit pictures only, created on first request
-    double devicePixelRatio = 1;
+    double devicePixelRatio = 1;  // device pixels per logical pixel
+    int width = 0, height = 0;    // logical pixels
 };
 
 // The drawing target behind a Graphics: a picture (a painter is opened on
@@ -56,6 +57,8 @@ struct Graphics::Impl {
     QRect visibleRect() const;
     QFont font() const;
     QPaintDevice* device() const;
+    // Device pixels per logical pixel of the target.
+    double ratio() const;
     QColor clearColor() const;
 
     // Runs f(QPainter&) on the target with the clip and the render state
@@ -80,8 +83,10 @@ private:
     // Draws `part` of a picture (held in image at imageRect) by sampling
     // each visible target pixel: for mappings the raster engine cannot do
     // exactly (enormous magnification or coordinates).
-    void drawSampled(QPainter& p, const QImage& image, const QRect& imageRect, const QRect& part,
-                     const QTransform& toTarget, const QTransform& toSource, const QRect& visible) const;
+    // `part` is in picture coordinates, the image holds it at imageRect in
+    // device pixels of the picture (sourceRatio per logical pixel).
+    void drawSampled(QPainter& p, const QImage& image, const QRect& imageRect, const QRectF& part,
+                     double sourceRatio, const QTransform& toSource, const QRect& visible) const;
 };
 
 template <class F>

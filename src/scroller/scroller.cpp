@@ -156,10 +156,15 @@ void Scroller::AdjustBounds() {
     const double content = vertical ? bounds->height() : bounds->width();
     setMaximum(host::Int32(std::max(0.0, (content - AvailableRange()) - mSize / 2.0)));
 
+    // The offset divided by Scale may come out a hair below a whole number
+    // (the end of the content); without this the thumb would stop one pixel
+    // short of the end.
+    double position = ((vertical ? bounds->top() : bounds->left()) / Scale) * -1;
+    if (std::abs(position - std::round(position)) < 1e-9) position = std::round(position);
     if (vertical)
-        setTop(host::Int32((bounds->top() / Scale) * -1));
+        setTop(host::Int32(position));
     else
-        setLeft(host::Int32((bounds->left() / Scale) * -1));
+        setLeft(host::Int32(position));
 
     if (Maximum() == 0) Hide(true);
 }
@@ -218,6 +223,10 @@ void Scroller::setValue(Int32 v) {
 // ---- Drawing ----------------------------------------------------------------
 
 void Scroller::DrawInto(host::Graphics& g) {
+    // Rendered in the device pixels of the target, so that it stays crisp
+    // on a high-density screen.
+    const double ratio = g.DevicePixelRatio() > 0 ? g.DevicePixelRatio() : 1;
+    if (Rendering && Rendering->DevicePixelRatio() != ratio) Rendering = nullptr;
     const std::int64_t w = mWidth;
     const std::int64_t h = mHeight;
     // A thumb without area has nothing to show.
@@ -231,13 +240,17 @@ void Scroller::DrawInto(host::Graphics& g) {
     // Bytes that a cached drawing takes: at twice the size, two working
     // pictures plus the finished picture and its mask; at its own size, the
     // finished picture and its mask alone.
-    const std::int64_t twice = 2 * (2 * w + 2) * (2 * h + 2) * kPixelBytes + 2 * w * h * kPixelBytes;
-    const std::int64_t single = 2 * w * h * kPixelBytes;
+    // Device pixels count: a picture at ratio r holds r * r of them per
+    // logical pixel.
+    const double pixelsPer = ratio * ratio;
+    const std::int64_t twice =
+        std::int64_t((2 * (2 * w + 2) * (2 * h + 2) * kPixelBytes + 2 * w * h * kPixelBytes) * pixelsPer);
+    const std::int64_t single = std::int64_t(2 * w * h * kPixelBytes * pixelsPer);
 
     if (!Rendering && single <= kImageBudget) {
         const int W = int(w), H = int(h);
         try {
-            host::PicturePtr finished = host::Picture::New32(W, H);
+            host::PicturePtr finished = host::Picture::New32(W, H, ratio);
             host::PicturePtr mask = finished->Mask(true);
             RenderingBytes = twice <= kImageBudget ? twice : single;
             if (twice <= kImageBudget) {
@@ -245,7 +258,7 @@ void Scroller::DrawInto(host::Graphics& g) {
                 const int PW = W * 2 + 2, PH = H * 2 + 2;
                 const int s2 = int(std::min<std::int64_t>(S * 2, 2 * (w + h)));
                 const int b2 = int(bw) * 2;
-                host::PicturePtr work = host::Picture::New32(PW, PH);
+                host::PicturePtr work = host::Picture::New32(PW, PH, ratio);
                 host::Graphics& pg = work->Graphics();
                 if (mHasBorder) {
                     pg.setForeColor(border);
@@ -259,7 +272,7 @@ void Scroller::DrawInto(host::Graphics& g) {
 
                 // Its transparency: white (transparent) outside the rounded
                 // shape, grey for the opacity inside.
-                host::PicturePtr maskSource = host::Picture::New32(PW, PH);
+                host::PicturePtr maskSource = host::Picture::New32(PW, PH, ratio);
                 host::Graphics& mg = maskSource->Graphics();
                 mg.setForeColor(host::Color(255, 255, 255));
                 mg.FillRect(0, 0, PW, PH);

@@ -142,8 +142,8 @@ TEST_F(LayerBuffers, AnAreaTheHostDoesNotDrawShowsTheScrollingPictureOrNothing) 
     const Case cases[] = {
         {"picture, host answers false", true, true, kGreen, false},
         {"picture, no handler", true, false, kGreen, false},
-        {"no picture, host answers false", false, true, kTransparent, true},
-        {"no picture, no handler", false, false, kTransparent, true},
+        {"no picture, host answers false", false, true, kTransparent, false},
+        {"no picture, no handler", false, false, kTransparent, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -305,7 +305,7 @@ TEST_F(PaintCompositing, DirectDrawingIsClippedToTheContentsRectangle) {
     const Case cases[] = {
         // Centred: (50, 50, 100, 50) on screen.
         {"below zoom 1", 0.5, 200, 100, {50, 50, 100, 50}},
-        {"at zoom 1, one pixel less", 1, 100, 50, {50, 50, 99, 49}},
+        {"at zoom 1, last column and row included", 1, 100, 50, {50, 50, 100, 50}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

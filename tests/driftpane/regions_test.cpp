@@ -95,7 +95,7 @@ TEST_F(RegionsTest, ScrollingRegionsAreSnappedClippedMergedAndSplitByVisibility)
         {"snapped and grown by 2", {{10, 10, 5, 5}}, {{10, 10, 7, 7}}},
         {"fractional edges", {{10.5, 10.25, 4.1, 4}}, {{10, 10, 7, 6}}},
         {"wholly left of the layer", {{-50, 0, 10, 10}}, {}},
-        {"past the right edge, out of view", {{990, 500, 20, 5}}, {{990, 500, 9, 7}}},
+        {"past the right edge, out of view", {{990, 500, 20, 5}}, {{990, 500, 10, 7}}},
         {"partly visible: visible part then hidden piece", {{50, 10, 100, 20}}, {{50, 10, 50, 22}, {100, 10, 52, 22}}},
         {"hidden on two sides", {{90, 90, 20, 20}}, {{90, 90, 10, 10}, {100, 90, 12, 10}, {90, 100, 10, 12},
                                                      {100, 100, 12, 12}}},
@@ -136,9 +136,9 @@ TEST_F(RegionsTest, DragRegionsMergeWithoutContainmentAndAreNotSplit) {
 
     Settle();
     pane.invalidateDrag(50, 10, 100, 20);  // partly out of view: kept whole
-    pane.invalidateDrag(995, 995, 20, 20);  // clipped to the layer rectangle
+    pane.invalidateDrag(995, 995, 20, 20);  // clipped to the layer, its last column and row included
     pane.invalidateDrag(-50, 0, 10, 10);    // outside: dropped
-    ExpectRects(pane.InvalidRegionsDrag, {{50, 10, 102, 22}, {995, 995, 4, 4}});
+    ExpectRects(pane.InvalidRegionsDrag, {{50, 10, 102, 22}, {995, 995, 5, 5}});
 }
 
 TEST_F(RegionsTest, StaticRegionsAreNeitherClippedNorMerged) {

@@ -61,7 +61,7 @@ TEST_F(ZoomFixture, ContentSmallerThanTheControlIsCentredInstead) {
     expectRect(pane.scrollBounds(), 50, 30, 300, 240);
 }
 
-TEST_F(ZoomFixture, ZoomChangeLeavesOnlyTheVisibleContentToRedraw) {
+TEST_F(ZoomFixture, ZoomChangeAddsTheVisibleContentAndKeepsChangesRecordedBefore) {
     pane.invalidateStatic(1, 2, 3, 4);
     pane.invalidateArea(DoubleRect::New(0, 0, 5, 5));
     pane.invalidateDrag(10, 10, 5, 5);
@@ -69,7 +69,9 @@ TEST_F(ZoomFixture, ZoomChangeLeavesOnlyTheVisibleContentToRedraw) {
     pane.setZoom(2);
     ASSERT_EQ(pane.InvalidRegionsScrolling.size(), 1u);
     expectRect(pane.InvalidRegionsScrolling[0], 400, 325, 200, 150);
-    EXPECT_TRUE(pane.InvalidRegionsDrag.empty());
+    EXPECT_EQ(pane.InvalidRegionsDrag.size(), 1u);  // a change is a change at any zoom
+    ASSERT_EQ(pane.InvalidRegions.size(), 1u);      // the whole control, nothing else
+    expectRect(pane.InvalidRegions[0], 0, 0, pane.Width(), pane.Height());
     EXPECT_EQ(pane.InvalidRegionsStatic.size(), 1u);  // untouched
 }
 

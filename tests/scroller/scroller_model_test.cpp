@@ -98,6 +98,26 @@ TEST_F(ScrollerModelTest, ThumbFollowsTheContentPosition) {
     EXPECT_EQ(v.Value(), 0);  // the value is left alone
 }
 
+TEST_F(ScrollerModelTest, ThumbReachesTheEndOfTheTrackAtTheEndOfTheContent) {
+    // Maximum 300, Scale 300 / 242: 300 / Scale comes out a hair below 242.
+    pane.setScrollBounds(DoubleRect::New(0, -300, 500, 600));
+    v.AdjustBounds();
+    ASSERT_DOUBLE_EQ(v.Scale, 300.0 / 242);
+    EXPECT_EQ(v.Top(), 242);
+}
+
+TEST_F(ScrollerModelTest, ThumbImageIsRenderedInTheDevicePixelsOfTheTarget) {
+    v.setOpacity(80);
+    for (double ratio : {1.0, 2.0, 1.5}) {
+        SCOPED_TRACE(ratio);
+        host::PicturePtr target = host::Picture::NewAlpha(500, 300, ratio);
+        v.DrawInto(target->Graphics());
+        ASSERT_TRUE(v.Rendering);
+        EXPECT_EQ(v.Rendering->DevicePixelRatio(), ratio);
+        EXPECT_EQ(v.Rendering->PixelWidth(), int(std::ceil(v.Width() * ratio)));
+    }
+}
+
 TEST_F(ScrollerModelTest, MaximumAroundTheThreshold) {
     struct Case {
         int maximum, thumb;

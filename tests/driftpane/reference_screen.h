@@ -1,0 +1,343 @@
+#pragma once
+// A reference-screen rig: a host that paints a block pattern (every block
+// differs from its neighbours), a persistent "screen" picture that receives
+// only the areas the control asks the platform to repaint, and a reference
+// computed per device pixel from content coordinates, independently of the
+// control's rendering.
+//
+// Use: build a Rig, drive the control through its helpers (Scroll, ZoomTo,
+// Recolour, MoveDragObject, ...), call Flush() to run the refresh timer and
+// paint what the control asked for, then EXPECT_TRUE(rig.Matches()).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driftpane/driftpane.h"
+#include "geometry/doublerect.h"
+#include "host/graphics.h"
+#include "host/int32.h"
+#include "host/picture.h"
+#include "host/timer.h"
+#include "scroller/scroller.h"
+#include "support/driftpane_probe.h"
+#include "support/fake_services.h"
+
+namespace refscreen {
+
+using Mode = Driftpane::Mode;
+using Block = std::pair<int, int>;
+
+constexpr int kBlock = 20;  // content pixels per block side; kBlock x every tested zoom is whole
+
+inline const char* ModeName(Mode m) {
+    return m == Mode::Raster ? "Raster" : m == Mode::Vector ? "Vector" : "Hybrid";
+}
+
+// A control whose device pixel ratio the test chooses.
+class RatioPane : public testsupport::DriftpaneProbe {
+public:
+    double ratio = 1;  // device pixels per logical pixel; 1 by default
+    double DevicePixelRatio() const override { return ratio; }
+};
+
+struct Settings {
+    Mode mode = Mode::Hybrid;
+    double zoom = 1;
+    double ratio = 1;               // device pixels per logical pixel
+    int width = 120, height = 90;   // control, logical pixels
+    int contentWidth = 800, contentHeight = 600;
+    bool useAlpha = true;
+    bool simulateAlpha = false;
+    bool interpolation = false;
+    bool backdrop = true;           // a 50 % translucent backdrop picture
+};
+
+class Rig {
+public:
+    explicit Rig(const Settings& s) : s_(s) {
+        pane.ratio = s.ratio;
+        pane.setSize(s.width, s.height);
+        pane.Open();
+        pane.UseAlpha = s.useAlpha;
+        pane.Interpolation = s.interpolation;
+        pane.setSimulateAlpha(s.simulateAlpha);
+        if (s.backdrop) {
+            backdrop = host::Picture::NewAlpha(s.width, s.height);
+            backdrop->Graphics().setForeColor(host::Color(40, 90, 160, 127));
+            backdrop->Graphics().FillRect(0, 0, s.width, s.height);
+            pane.BackdropImage = backdrop;
+            backdropColour = backdrop->RGBSurface().Pixel(0, 0);
+        }
+        pane.events.PaintScrollingLayer = [this](host::Graphics& g, host::Graphics* mask,
+                                                 const Vantry::DoubleRectPtr& area, double scale, double ox,
+                                                 double oy) { return PaintBlocks(g, mask, *area, scale, ox, oy); };
+        pane.events.PaintDragLayer = [this](host::Graphics& g, host::Graphics* mask,
+                                            const Vantry::DoubleRectPtr& area, double scale, double ox,
+                                            double oy) { return PaintDrag(g, mask, *area, scale, ox, oy); };
+        screen = host::Picture::NewAlpha(s.width, s.height, s.ratio);
+        pane.setScrollingLayerSize(std::make_shared<host::Size>(s.contentWidth, s.contentHeight));
+        pane.setRenderMode(s.mode);
+        Flush();  // shown at zoom 1 first, as a host's content is
+        if (s.zoom != 1) pane.setZoom(s.zoom);
+        Flush();
+    }
+
+    testsupport::ScopedFakeServices services;
+    RatioPane pane;
+    host::PicturePtr screen;
+    host::PicturePtr backdrop;
+    host::Color backdropColour{0, 0, 0, 255};
+    std::map<Block, host::Color> recoloured;
+    std::set<Block> holes;  // blocks the host leaves empty
+    bool dragOn = false;
+    Vantry::DoubleRect dragRect;  // content coordinates
+    const host::Color dragColour{250, 30, 200};
+    int paintsAnsweredFalse = 0;
+
+    const Settings& settings() const { return s_; }
+
+    // ---- the host's pattern ----
+    host::Color BlockColour(int bx, int by) const {
+        auto it = recoloured.find({bx, by});
+        if (it != recoloured.end()) return it->second;
+        // Horizontal neighbours differ in red, vertical ones in green.
+        return host::Color(std::uint8_t(30 + (bx * 37) % 200), std::uint8_t(30 + (by * 53) % 200),
+                           std::uint8_t(60 + ((bx + by) * 11) % 150));
+    }
+
+    bool PaintBlocks(host::Graphics& g, host::Graphics* mask, const Vantry::DoubleRect& area, double scale,
+                     double ox, double oy) {
+        bool drew = false;
+        const int bx0 = std::max(0, int(std::floor(area.left() / kBlock)));
+        const int by0 = std::max(0, int(std::floor(area.top() / kBlock)));
+        const int bx1 = std::min((s_.contentWidth - 1) / kBlock, int(std::floor(area.right() / kBlock)));
+        const int by1 = std::min((s_.contentHeight - 1) / kBlock, int(std::floor(area.bottom() / kBlock)));
+        for (int by = by0; by <= by1; ++by)
+            for (int bx = bx0; bx <= bx1; ++bx) {
+                if (holes.count({bx, by})) continue;
+                Fill(g, mask, bx * kBlock, by * kBlock, std::min(kBlock, s_.contentWidth - bx * kBlock),
+                     std::min(kBlock, s_.contentHeight - by * kBlock), scale, ox, oy, BlockColour(bx, by));
+                drew = true;
+            }
+        if (!drew) ++paintsAnsweredFalse;
+        return drew;
+    }
+
+    bool PaintDrag(host::Graphics& g, host::Graphics* mask, const Vantry::DoubleRect& area, double scale, double ox,
+                   double oy) {
+        if (!dragOn || !dragRect.Intersects(area)) return false;
+        Fill(g, mask, dragRect.left(), dragRect.top(), dragRect.width(), dragRect.height(), scale, ox, oy,
+             dragColour);
+        return true;
+    }
+
+    // Edges rounded to the nearest pixel, so that a pixel is filled exactly
+    // when its centre lies inside the rectangle.
+    static void Fill(host::Graphics& g, host::Graphics* mask, double x, double y, double w, double h, double scale,
+                     double ox, double oy, host::Color c) {
+        const int l = host::Int32(std::round((x - ox) * scale)), t = host::Int32(std::round((y - oy) * scale));
+        const int r = host::Int32(std::round((x + w - ox) * scale)), b = host::Int32(std::round((y + h - oy) * scale));
+        g.setForeColor(c);
+        g.FillRect(l, t, r - l, b - t);
+        if (mask) {
+            mask->setForeColor(host::Color(0, 0, 0));
+            mask->FillRect(l, t, r - l, b - t);
+        }
+    }
+
+    // ---- driving the control ----
+
+    // Runs the refresh timer until nothing is pending, then paints what the
+    // control asked the platform to repaint into the screen.
+    void Flush() {
+        for (int i = 0; i < 20 && pane.RefreshTimer->mode() != host::Timer::Mode::Off; ++i)
+            host::VirtualClock::Advance(5);
+        std::vector<host::Rect> areas;
+        // The platform repaints every device pixel an area touches: at a
+        // ratio that is not whole, an area edge may cut a device pixel, which
+        // is then repainted too (here: one more logical pixel on each side).
+        const int grow = s_.ratio == std::floor(s_.ratio) ? 0 : 1;
+        for (const host::Rect& r : pane.platformInvalidations)
+            if (r.Width > 0 && r.Height > 0)
+                areas.emplace_back(r.Left - grow, r.Top - grow, r.Width + 2 * grow, r.Height + 2 * grow);
+        const bool any = !pane.platformInvalidations.empty();
+        pane.platformInvalidations.clear();
+        if (any && !areas.empty()) pane.RenderInto(*screen, areas);
+    }
+
+    // Moves the content as a motion tick or a scroller does.
+    void ScrollTo(double left, double top) {
+        Vantry::DoubleRectPtr b = pane.scrollBounds()->Clone();
+        b->setLeft(left);
+        b->setTop(top);
+        pane.setScrollBounds(b);
+        pane.SetZoomPoint(b);
+        pane.Invalidate(true);
+        Flush();
+    }
+    void ScrollBy(double dx, double dy) {
+        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        ScrollTo(sb.left() - dx, sb.top() - dy);
+    }
+    // A click in a scroller's track: the view jumps by a page.
+    void ScrollToEnd() {
+        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        ScrollTo(std::min(0.0, s_.width - sb.width()), std::min(0.0, s_.height - sb.height()));
+    }
+    void ZoomTo(double z) {
+        pane.setZoom(z);
+        Flush();
+    }
+    void Recolour(int bx, int by, host::Color c) {
+        recoloured[{bx, by}] = c;
+        pane.RefreshRectScrollingLayer(bx * kBlock, by * kBlock, kBlock, kBlock);
+    }
+    void MakeHole(int bx, int by) {
+        holes.insert({bx, by});
+        pane.RefreshRectScrollingLayer(bx * kBlock, by * kBlock, kBlock, kBlock);
+    }
+    void MoveDragObject(double x, double y, double w, double h) {
+        const Vantry::DoubleRect old = dragRect;
+        const bool wasOn = dragOn;
+        dragOn = true;
+        dragRect = Vantry::DoubleRect(x, y, w, h);
+        if (wasOn)
+            pane.RefreshRectDragLayer(host::Int32(old.left()), host::Int32(old.top()), host::Int32(old.width()),
+                                      host::Int32(old.height()));
+        pane.RefreshRectDragLayer(host::Int32(x), host::Int32(y), host::Int32(w), host::Int32(h));
+    }
+    int LastBlockX() const { return (s_.contentWidth - 1) / kBlock; }
+    int LastBlockY() const { return (s_.contentHeight - 1) / kBlock; }
+
+    // ---- the reference ----
+
+    // What a logical point of the control should show.
+    host::Color ExpectedAt(double x, double y) const {
+        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        const double z = pane.Zoom();
+        const double cx = (x - sb.left()) / z, cy = (y - sb.top()) / z;
+        if (cx >= 0 && cy >= 0 && cx < s_.contentWidth && cy < s_.contentHeight) {
+            if (dragOn && cx >= dragRect.left() && cx < dragRect.right() && cy >= dragRect.top() &&
+                cy < dragRect.bottom())
+                return dragColour;
+            const int bx = int(cx / kBlock), by = int(cy / kBlock);
+            if (!holes.count({bx, by})) return BlockColour(bx, by);
+        }
+        return backdropColour;
+    }
+
+    // The host draws the content itself (in whole logical pixels, as its
+    // integer drawing calls allow) rather than the control from buffers.
+    bool HostDrawn() const {
+        return s_.mode == Mode::Vector || (s_.mode == Mode::Hybrid && pane.Zoom() >= 1);
+    }
+    // The positions the screen is exact to: device pixels for buffered
+    // content, logical pixels for content the host draws directly.
+    double Grain() const { return HostDrawn() ? 1 : s_.ratio; }
+
+    // Content pixels land on whole pixels (of the grain and of the device)
+    // when the scroll position and the zoomed blocks do.
+    bool Whole() const {
+        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        for (const double g : {Grain(), s_.ratio})
+            if (!whole(sb.left() * g) || !whole(sb.top() * g) || !whole(kBlock * pane.Zoom() * g)) return false;
+        return true;
+    }
+
+    // Compares the screen with the reference. Exact where content pixels
+    // land on whole pixels (Grain) and nothing is smoothed; elsewhere a
+    // pixel may take any colour between those the reference shows within
+    // half a pixel of the grain from its centre (an edge moved by less than
+    // a pixel), or within a zoomed content pixel where smoothing blends
+    // edges, with 2 levels of rounding. Transparency is held to the same
+    // range, so a see-through seam never passes.
+    ::testing::AssertionResult Matches(bool forceTolerant = false) const {
+        const bool exact = !forceTolerant && Whole() && !s_.interpolation;
+        const double r = s_.ratio;
+        const int pw = screen->PixelWidth(), ph = screen->PixelHeight();
+        host::Picture& shown = *screen;
+        int bad = 0;
+        std::ostringstream first;
+        for (int j = 0; j < ph; ++j)
+            for (int i = 0; i < pw; ++i) {
+                const double x = (i + 0.5) / r, y = (j + 0.5) / r;
+                if (InScroller(x, y)) continue;
+                const host::Color got = shown.RGBSurface().Pixel(i, j);
+                bool ok;
+                if (exact) {
+                    ok = Same(got, ExpectedAt(x, y), 0);
+                } else {
+                    int lo[4] = {255, 255, 255, 255}, hi[4] = {0, 0, 0, 0};
+                    // Half a pixel of the grain around the pixel's centre (and
+                    // a hair more, for edges that fall on the centre).
+                    // Smoothing blends an edge over a zoomed content pixel
+                    // on either side of it.
+                    double reach = 0.5 / Grain() + 0.02 / r;
+                    if (s_.interpolation) reach = std::max(reach, std::max(1.0, pane.Zoom()) + 0.02 / r);
+                    for (double fy : {-reach, 0.0, reach})
+                        for (double fx : {-reach, 0.0, reach}) {
+                            const host::Color e = ExpectedAt(x + fx, y + fy);
+                            const int ch[4] = {e.Red, e.Green, e.Blue, e.Alpha};
+                            for (int k = 0; k < 4; ++k) lo[k] = std::min(lo[k], ch[k]), hi[k] = std::max(hi[k], ch[k]);
+                        }
+                    const int g[4] = {got.Red, got.Green, got.Blue, got.Alpha};
+                    ok = true;
+                    const bool clear = got.Alpha == 255 && hi[3] == 255;
+                    for (int k = 0; k < 4 && ok; ++k)
+                        if (!clear || k == 3) ok = g[k] >= lo[k] - 2 && g[k] <= hi[k] + 2;
+                }
+                if (!ok && bad++ == 0) {
+                    const host::Color e = ExpectedAt(x, y);
+                    first << "device pixel (" << i << ", " << j << ") shows " << Describe(got) << ", expected "
+                          << Describe(e);
+                }
+            }
+        if (bad == 0) return ::testing::AssertionSuccess();
+        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        return ::testing::AssertionFailure()
+               << bad << " wrong device pixels (" << (exact ? "exact" : "tolerant") << "); first: " << first.str()
+               << "; scroll bounds (" << sb.left() << ", " << sb.top() << ", " << sb.width() << ", " << sb.height()
+               << "), zoom " << pane.Zoom();
+    }
+
+    // The screen after repainting the whole control.
+    host::PicturePtr FullRepaint() {
+        host::PicturePtr full = host::Picture::NewAlpha(s_.width, s_.height, s_.ratio);
+        pane.RenderInto(*full);
+        return full;
+    }
+
+private:
+    Settings s_;
+
+    bool InScroller(double x, double y) const {
+        for (const std::shared_ptr<Scroller>& s : {pane.ScrollH, pane.ScrollV})
+            if (s && s->Opacity() > 0 && s->Bounds) {
+                const Vantry::DoubleRect& b = *s->Bounds;
+                if (x >= b.left() - 1 && x < b.right() + 1 && y >= b.top() - 1 && y < b.bottom() + 1) return true;
+            }
+        return false;
+    }
+    static bool Same(host::Color a, host::Color b, int slack) {
+        if (a.Alpha == 255 && b.Alpha == 255) return true;  // both fully transparent
+        return std::abs(a.Red - b.Red) <= slack && std::abs(a.Green - b.Green) <= slack &&
+               std::abs(a.Blue - b.Blue) <= slack && a.Alpha == b.Alpha;
+    }
+    static std::string Describe(host::Color c) {
+        std::ostringstream o;
+        o << "rgb(" << int(c.Red) << ", " << int(c.Green) << ", " << int(c.Blue) << ") alpha " << int(c.Alpha);
+        return o.str();
+    }
+};
+
+}  // namespace refscreen

@@ -1,0 +1,239 @@
+// The screen the control leaves behind, compared pixel by pixel with what
+// its layers should show: every render mode, zoom, device pixel ratio and
+// the operations that repaint only parts of the control.
+#include "driftpane/reference_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+using refscreen::Mode;
+using refscreen::Rig;
+using refscreen::Settings;
+
+namespace {
+
+const Mode kModes[] = {Mode::Raster, Mode::Vector, Mode::Hybrid};
+const double kZooms[] = {0.3, 0.5, 0.75, 1, 1.5, 2, 2.5, 3};
+const double kRatios[] = {1, 1.5, 2};
+
+// Another zoom to go to and come back from.
+double OtherZoom(double z) { return z < 1 ? (z == 0.5 ? 0.75 : 0.5) : (z == 1 ? 2 : 1); }
+
+struct Operation {
+    const char* name;
+    std::function<void(Settings&)> setup;  // changes to the rig's settings
+    std::function<void(Rig&)> run;          // drives the control; checks with CHECK_SCREEN
+};
+
+// Failures of the current table, one line each: the case, the step and what
+// differs.
+std::vector<std::string> gFailures;
+std::string gCase;
+
+#define CHECK_SCREEN(rig, step)                                                                   \
+    do {                                                                                          \
+        const ::testing::AssertionResult result = (rig).Matches();                               \
+        if (!result) gFailures.push_back(gCase + " / " + std::string(step) + ": " + result.message()); \
+    } while (0)
+
+void Nothing(Settings&) {}
+
+const std::vector<Operation>& Operations() {
+    static const std::vector<Operation> ops = {
+        {"glide with fractional steps", Nothing,
+         [](Rig& r) {
+             for (int i = 0; i < 5; ++i) {
+                 r.ScrollBy(7.3, 5.6);
+                 CHECK_SCREEN(r, "fractional step " + std::to_string(i));
+             }
+             r.ScrollTo(-31, -23);
+             CHECK_SCREEN(r, "whole position after gliding");
+         }},
+        {"jump by the scroller track", Nothing,
+         [](Rig& r) {
+             r.ScrollToEnd();
+             CHECK_SCREEN(r, "at the end");
+             r.ScrollTo(0, 0);
+             CHECK_SCREEN(r, "back at the start");
+             r.ScrollBy(700, 0);
+             CHECK_SCREEN(r, "700 px to the right");
+         }},
+        {"far positions", Nothing,
+         [](Rig& r) {
+             const double z = r.pane.Zoom();
+             for (auto [x, y] : {std::pair{-1340.0, -1005.0}, {-101.0, -61.0}, {-333.0, -247.0}}) {
+                 const double maxX = r.settings().contentWidth * z - r.settings().width;
+                 const double maxY = r.settings().contentHeight * z - r.settings().height;
+                 r.ScrollTo(std::max(x, -maxX), std::max(y, -maxY));
+                 CHECK_SCREEN(r, "position " + std::to_string(x));
+             }
+         }},
+        {"changes out of view across zoom changes", Nothing,
+         [](Rig& r) {
+             const double z = r.pane.Zoom(), other = OtherZoom(z);
+             r.Recolour(r.LastBlockX(), r.LastBlockY(), host::Color(255, 255, 0));
+             r.Flush();
+             r.ZoomTo(other);
+             CHECK_SCREEN(r, "at the other zoom");
+             r.Recolour(r.LastBlockX() - 1, r.LastBlockY(), host::Color(0, 255, 255));
+             r.Flush();
+             r.ZoomTo(z);
+             CHECK_SCREEN(r, "back at the zoom");
+             r.ScrollToEnd();
+             CHECK_SCREEN(r, "changed blocks scrolled into view");
+         }},
+        {"recolour the last block", Nothing,
+         [](Rig& r) {
+             r.ScrollToEnd();
+             r.Recolour(r.LastBlockX(), r.LastBlockY(), host::Color(255, 255, 0));
+             r.Flush();
+             CHECK_SCREEN(r, "last block recoloured");
+         }},
+        {"content smaller than the control",
+         [](Settings& s) {
+             s.width = 160, s.height = 130;
+             s.contentWidth = 40, s.contentHeight = 40;
+         },
+         [](Rig& r) {
+             r.Recolour(1, 1, host::Color(255, 255, 0));
+             r.Flush();
+             CHECK_SCREEN(r, "block recoloured");
+         }},
+        {"host answers false", Nothing,
+         [](Rig& r) {
+             // A 5 x 5 group of empty blocks; then its centre alone is asked
+             // for, where the host draws nothing.
+             for (int by = 1; by <= 5; ++by)
+                 for (int bx = 1; bx <= 5; ++bx) r.MakeHole(bx, by);
+             r.Flush();
+             CHECK_SCREEN(r, "group emptied");
+             r.pane.RefreshRectScrollingLayer(60, 60, 20, 20);
+             r.Flush();
+             CHECK_SCREEN(r, "empty area repainted");
+             r.ScrollBy(30, 20);
+             CHECK_SCREEN(r, "scrolled after the empty area");
+         }},
+        {"dragged object", Nothing,
+         [](Rig& r) {
+             for (int i = 0; i < 5; ++i) {
+                 r.MoveDragObject(20 + i * 20, 20 + (i % 2) * 20, 40, 20);  // whole pixels at every zoom
+                 r.Flush();
+                 CHECK_SCREEN(r, "drag step " + std::to_string(i));
+             }
+             r.ScrollBy(9, 4);
+             CHECK_SCREEN(r, "scrolled under the object");
+         }},
+        {"smoothed", [](Settings& s) { s.interpolation = true; },
+         [](Rig& r) {
+             // Areas repainted one by one meet without seams.
+             r.Recolour(2, 2, host::Color(255, 255, 0));
+             r.Recolour(3, 1, host::Color(0, 255, 255));
+             r.Flush();
+             CHECK_SCREEN(r, "recoloured blocks");
+             r.ScrollBy(7.3, 5.6);
+             CHECK_SCREEN(r, "glide step");
+         }},
+        {"simulated alpha",
+         [](Settings& s) {
+             s.useAlpha = false;
+             s.simulateAlpha = true;
+         },
+         [](Rig& r) {
+             r.MakeHole(2, 1);
+             r.Recolour(1, 1, host::Color(255, 255, 0));
+             r.Flush();
+             CHECK_SCREEN(r, "recoloured");
+             r.ScrollBy(20, 20);
+             CHECK_SCREEN(r, "scrolled");
+         }},
+        {"simulated alpha, small content",
+         [](Settings& s) {
+             s.useAlpha = false;
+             s.simulateAlpha = true;
+             s.width = 160, s.height = 130;
+             s.contentWidth = 40, s.contentHeight = 40;
+         },
+         [](Rig&) {}},
+    };
+    return ops;
+}
+
+}  // namespace
+
+// Every operation in every mode, zoom and device pixel ratio; the screen is
+// checked after the first paint and after every step of the operation. One
+// test per operation, so that they run side by side.
+class ReferenceScreenTable : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ReferenceScreenTable, EveryModeZoomAndRatio) {
+    const Operation& op = Operations()[GetParam()];
+    for (Mode mode : kModes)
+        for (double zoom : kZooms)
+            for (double ratio : kRatios) {
+                std::ostringstream name;
+                name << op.name << ", " << refscreen::ModeName(mode) << ", zoom " << zoom << ", ratio " << ratio;
+                gCase = name.str();
+                Settings s;
+                s.mode = mode;
+                s.zoom = zoom;
+                s.ratio = ratio;
+                op.setup(s);
+                Rig rig(s);
+                CHECK_SCREEN(rig, "first paint");
+                op.run(rig);
+            }
+    std::ostringstream report;
+    for (std::size_t i = 0; i < gFailures.size() && i < 40; ++i) report << gFailures[i] << "\n";
+    EXPECT_TRUE(gFailures.empty()) << gFailures.size() << " failing steps:\n" << report.str();
+    gFailures.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ReferenceScreenTable, ::testing::Range<std::size_t>(0, Operations().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name;
+                             for (char c : std::string(Operations()[info.param].name))
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
+
+// With smoothing off, the buffered modes show what the host draws directly,
+// pixel for pixel, wherever content pixels land on whole device pixels.
+TEST(ReferenceScreen, BufferedModesMatchVectorModeAtRatio2) {
+    for (double zoom : kZooms) {
+        SCOPED_TRACE(zoom);
+        std::vector<host::PicturePtr> screens;
+        for (Mode mode : kModes) {
+            Settings s;
+            s.mode = mode;
+            s.zoom = zoom;
+            s.ratio = 2;
+            Rig rig(s);
+            rig.ScrollTo(-40, -20);
+            screens.push_back(rig.FullRepaint());
+        }
+        for (std::size_t m = 1; m < screens.size(); ++m) {
+            int differing = 0;
+            for (int j = 0; j < screens[0]->PixelHeight(); ++j)
+                for (int i = 0; i < screens[0]->PixelWidth(); ++i)
+                    if (screens[m]->RGBSurface().Pixel(i, j) != screens[0]->RGBSurface().Pixel(i, j)) ++differing;
+            EXPECT_EQ(differing, 0) << refscreen::ModeName(kModes[m]) << " differs from Raster";
+        }
+    }
+}
+
+// Reduced copies obey the buffer limit: a tiny layer reduced at 0.333, then
+// a layer far too large for buffers, is drawn directly without an exception.
+TEST(ReferenceScreen, ReducedCopiesStayWithinTheBufferLimit) {
+    Settings s;
+    s.contentWidth = 2, s.contentHeight = 2;
+    s.backdrop = false;
+    Rig rig(s);
+    rig.ZoomTo(0.333);
+    EXPECT_NO_THROW(rig.pane.setScrollingLayerSize(std::make_shared<host::Size>(40000, 40000)));
+    EXPECT_NO_THROW(rig.Flush());
+    EXPECT_NO_THROW(rig.FullRepaint());
+}
