@@ -70,11 +70,8 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
     }
 
     SyncScrollers();
-    // The host may close or destroy the control from Scrolled.
-    const std::shared_ptr<bool> alive = Alive;
-    raise(events.Scrolled);
-    if (Gone(alive, this)) return;
     NotifyAccessibility(host::AccessibleChange::Scrolled);
+    // Last: the host may close or destroy the control from Scrolled.
     raise(events.Scrolled);
 }
 

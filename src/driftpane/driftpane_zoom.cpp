@@ -69,11 +69,11 @@ void Driftpane::setZoom(double z) {
         Invalidate(true);
     }
     LastBounds = nullptr;
+    NotifyAccessibility(host::AccessibleChange::Zoomed);
+    // The host may close or destroy the control from ZoomChanged.
     const std::shared_ptr<bool> alive = Alive;
     raise(events.ZoomChanged);
     if (Gone(alive, this)) return;
-    NotifyAccessibility(host::AccessibleChange::Zoomed);
-    raise(events.ZoomChanged);
     PlatformInvalidate(0, 0, Width(), Height(), false);
 }
 

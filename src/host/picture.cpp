@@ -291,6 +291,8 @@ PicturePtr pictureFromImage(const QImage& img) {
     if (converted.isNull()) throw PictureError("cannot convert a picture: out of memory");
     converted.setDevicePixelRatio(1);
     p->impl().image = std::move(converted);
+    p->impl().width = p->impl().image.width();
+    p->impl().height = p->impl().image.height();
     if (img.devicePixelRatio() > 0 && img.devicePixelRatio() != 1) p->setDevicePixelRatio(img.devicePixelRatio());
     return p;
 }
