@@ -104,6 +104,8 @@ bool allocated(F&& f, std::string& problem) {
 }  // namespace
 
 void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
+    // The host may close or destroy the control from its paint event.
+    const std::shared_ptr<bool> alive = Alive;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     host::Deref(area, "area");
     if (!ContentBuffered()) return;
@@ -156,6 +158,7 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     // which the cleared buffers already show; it is carried on like any
     // other area, so the reduced copy shows the area empty as well.
     raise(events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0, 0.0, 0.0);
+    if (Gone(alive, this)) return;
 
     if (simulated) {
         // Carry the host's coverage of the area into RenderImage's mask: a
@@ -181,6 +184,8 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
 }
 
 void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
+    // The host may close or destroy the control from its paint event.
+    const std::shared_ptr<bool> alive = Alive;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     host::Deref(area, "area");
     if (!ContentBuffered()) return;
@@ -218,6 +223,7 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     }
 
     const bool drawn = raise(events.PaintDragLayer, drag.Graphics(), mask, area, 1.0, 0.0, 0.0);
+    if (Gone(alive, this)) return;
     if (drawn) {
         if (mZoom < 1)
             ZoomDragging(area);

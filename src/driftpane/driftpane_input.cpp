@@ -130,7 +130,10 @@ bool Driftpane::MouseWheel(Int32 x, Int32 y, Int32 deltaX, Int32 deltaY) {
     }
 
     // The first step of the glide follows at once.
+    // The host may close or destroy the control from the events of that step.
+    const std::shared_ptr<bool> alive = Alive;
     if (timer.mode() != host::Timer::Mode::Off) DoMoveBounds(nullptr);
+    if (Gone(alive, this)) return true;
 
     // Turning the wheel back leaves an excursion at once: the offset goes
     // back to the edge, and the bounds follow at the next motion step.

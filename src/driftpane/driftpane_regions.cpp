@@ -200,6 +200,8 @@ std::vector<Driftpane::DoubleRectPtr> Driftpane::RectSubtract(const DoubleRectPt
 // stays armed at the end only when something is left to flush.
 
 void Driftpane::RefreshTimerRun(host::Timer*) {
+    // The host may close or destroy the control from the paint events.
+    const std::shared_ptr<bool> alive = Alive;
     const bool armedBefore = RefreshTimer && RefreshTimer->mode() != host::Timer::Mode::Off;
     const DoubleRect view(0, 0, Width(), Height());
     const bool render = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
@@ -227,6 +229,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
         if (render) {
             DoubleRectPtr area = e;
             RedrawScollingLayer(area);
+            if (Gone(alive, this)) return;
         }
         invalidateArea(s);
     }
@@ -238,7 +241,10 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
         DoubleRectPtr z;
         DoubleRectPtr s = onScreen(e, z);
         removeEntry(InvalidRegionsDrag, e);
-        if (render) RedrawDragLayer(z);
+        if (render) {
+            RedrawDragLayer(z);
+            if (Gone(alive, this)) return;
+        }
         invalidateArea(s);
     }
 

@@ -62,9 +62,13 @@ const Case kCases[] = {
          services.pointer = host::Point(-30, 100);
          pane.CheckEdgeScroll();
      }},
-    // The layer-buffer code goes on drawing after the paint event, so only
-    // closing is safe there.
-    {"PaintScrollingLayerDuringARefreshRun", false,
+    {"ScrolledFromTheWheelsFirstStep", true,
+     [](DriftpaneProbe& pane, testsupport::FakeServices&, std::function<void()> end) {
+         content(pane);
+         pane.events.Scrolled = [end] { end(); };
+         pane.MouseWheel(200, 150, 0, -1200);
+     }},
+    {"PaintScrollingLayerDuringARefreshRun", true,
      [](DriftpaneProbe& pane, testsupport::FakeServices&, std::function<void()> end) {
          content(pane);
          pane.setRenderMode(Driftpane::Mode::Raster);
