@@ -59,17 +59,9 @@ void Driftpane::MoveContentTo(double xOffset, double yOffset) {
     if (MaxYOffset >= 1) r->setTop(-yOffset);
     if (r->Operator_Compare(mbounds) != 0) setScrollBounds(r);
     if (Gone(alive, this) || !mbounds) return;  // the host ended the control from Scrolled
+    SyncScrollers();
     Scroller& h = host::Deref(ScrollH, "horizontal scroller");
     Scroller& v = host::Deref(ScrollV, "vertical scroller");
-    const DoubleRectPtr& b = mbounds;
-    if (h.Scale != 0) {
-        h.mValue = host::Int32((b->left() / h.Scale) * -1);
-        h.setLeft(host::Int32((b->left() / h.Scale) * -1));
-    }
-    if (v.Scale != 0) {
-        v.mValue = host::Int32((b->top() / v.Scale) * -1);
-        v.setTop(host::Int32((b->top() / v.Scale) * -1));
-    }
     if (!MouseInScrollerV) v.Show(true);
     if (!MouseInScrollerH) h.Show(true);
     SetZoomPoint(mbounds);

@@ -57,16 +57,8 @@ void Driftpane::DoMoveBounds(host::Timer* sender) {
     }
 
     if (mbounds) {
-        DoubleRectPtr b = mbounds;
-        Scroller& h = host::Deref(ScrollH, "horizontal scroller");
-        Scroller& v = host::Deref(ScrollV, "vertical scroller");
-        // The stored values follow the content directly: the Value setters
-        // would move the content once more.
-        h.mValue = host::Int32((b->left() / h.Scale) * -1);
-        v.mValue = host::Int32((b->top() / v.Scale) * -1);
-        h.setLeft(host::Int32((b->left() / h.Scale) * -1));
-        v.setTop(host::Int32((b->top() / v.Scale) * -1));
-        SetZoomPoint(b);
+        SyncScrollers();
+        SetZoomPoint(mbounds);
         if (Gone(alive, this)) return;
     }
 

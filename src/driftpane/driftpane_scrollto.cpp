@@ -27,12 +27,12 @@ void Driftpane::SyncScrollers() {
     // The stored values follow the content directly: the Value setters
     // would move the content once more.
     if (ScrollH && ScrollH->Scale > 0) {
-        const Int32 x = host::Int32(-mbounds->left() / ScrollH->Scale);
+        const Int32 x = ScrollH->PositionOf(mbounds->left());
         ScrollH->mValue = x;
         if (ScrollH->Left() != x) ScrollH->setLeft(x);
     }
     if (ScrollV && ScrollV->Scale > 0) {
-        const Int32 y = host::Int32(-mbounds->top() / ScrollV->Scale);
+        const Int32 y = ScrollV->PositionOf(mbounds->top());
         ScrollV->mValue = y;
         if (ScrollV->Top() != y) ScrollV->setTop(y);
     }

@@ -156,17 +156,22 @@ void Scroller::AdjustBounds() {
     const double content = vertical ? bounds->height() : bounds->width();
     setMaximum(host::Int32(std::max(0.0, (content - AvailableRange()) - mSize / 2.0)));
 
+    const Int32 position = PositionOf(vertical ? bounds->top() : bounds->left());
+    if (vertical)
+        setTop(position);
+    else
+        setLeft(position);
+
+    if (Maximum() == 0) Hide(true);
+}
+
+Scroller::Int32 Scroller::PositionOf(double contentEdge) const {
+    double position = (contentEdge / Scale) * -1;
     // The offset divided by Scale may come out a hair below a whole number
     // (the end of the content); without this the thumb would stop one pixel
     // short of the end.
-    double position = ((vertical ? bounds->top() : bounds->left()) / Scale) * -1;
     if (std::abs(position - std::round(position)) < 1e-9) position = std::round(position);
-    if (vertical)
-        setTop(host::Int32(position));
-    else
-        setLeft(host::Int32(position));
-
-    if (Maximum() == 0) Hide(true);
+    return host::Int32(position);
 }
 
 void Scroller::setMaximum(Int32 m) {

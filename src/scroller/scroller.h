@@ -58,6 +58,9 @@ public:
     // (reduced motion). Default true.
     bool Fades = true;
 
+    // The thumb position that shows a content edge (the scroll bounds' left
+    // or top, 0 or negative), in the bar's pixels.
+    Int32 PositionOf(double contentEdge) const;
     Int32 Value() const { return mValue; }
     void setValue(Int32 v);
     Int32 Maximum() const { return mMaximum; }

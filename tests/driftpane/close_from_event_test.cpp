@@ -24,7 +24,6 @@ enum class Ending { Close, Destroy };
 // Which event of which timer the host ends the control from.
 struct Case {
     const char* name;
-    bool destroyable;  // the routine that raises the event copes with its control being destroyed
     // Prepares the control and arms the handler; `end` ends the control.
     std::function<void(DriftpaneProbe&, testsupport::FakeServices&, std::function<void()> end)> arrange;
 };
@@ -37,7 +36,7 @@ void content(DriftpaneProbe& pane) {
 }
 
 const Case kCases[] = {
-    {"ScrolledFromTheMotionTimer", true,
+    {"ScrolledFromTheMotionTimer",
      [](DriftpaneProbe& pane, testsupport::FakeServices&, std::function<void()> end) {
          content(pane);
          auto calls = std::make_shared<int>(0);
@@ -46,7 +45,7 @@ const Case kCases[] = {
          };
          pane.MouseWheel(200, 150, 0, -1200);
      }},
-    {"ScrollPastYAtTheTopEdge", true,
+    {"ScrollPastYAtTheTopEdge",
      [](DriftpaneProbe& pane, testsupport::FakeServices&, std::function<void()> end) {
          content(pane);
          // 40 from the top, velocity -10: the fifth step, a timer's, passes the edge.
@@ -54,7 +53,7 @@ const Case kCases[] = {
          pane.events.ScrollPastY = [end](bool) { end(); };
          pane.MouseWheel(200, 150, 0, -2);
      }},
-    {"MouseUpFromTheEdgeScrollTimer", true,
+    {"MouseUpFromTheEdgeScrollTimer",
      [](DriftpaneProbe& pane, testsupport::FakeServices& services, std::function<void()> end) {
          content(pane);
          pane.events.MouseUpScrollingLayer = [end](double, double) { end(); };
@@ -62,13 +61,13 @@ const Case kCases[] = {
          services.pointer = host::Point(-30, 100);
          pane.CheckEdgeScroll();
      }},
-    {"ScrolledFromTheWheelsFirstStep", true,
+    {"ScrolledFromTheWheelsFirstStep",
      [](DriftpaneProbe& pane, testsupport::FakeServices&, std::function<void()> end) {
          content(pane);
          pane.events.Scrolled = [end] { end(); };
          pane.MouseWheel(200, 150, 0, -1200);
      }},
-    {"PaintScrollingLayerDuringARefreshRun", true,
+    {"PaintScrollingLayerDuringARefreshRun",
      [](DriftpaneProbe& pane, testsupport::FakeServices&, std::function<void()> end) {
          content(pane);
          pane.setRenderMode(Driftpane::Mode::Raster);
@@ -109,7 +108,6 @@ void countAllEvents(Driftpane& pane, std::shared_ptr<int> count) {
 
 TEST_P(CloseFromEvent, NothingRunsOnAfterTheHostEndsTheControl) {
     const auto& [c, ending, qtTimers] = GetParam();
-    if (ending == Ending::Destroy && !c.destroyable) GTEST_SKIP() << "destroying from this event is not supported";
     testsupport::ScopedFakeServices services;
     // The control's timers are Qt timers when created with the virtual
     // clock off.
