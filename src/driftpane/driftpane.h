@@ -172,6 +172,13 @@ public:
     void Refresh(bool eraseBackground = true) override;
     // Asks the platform to repaint an area of the control at once.
     void RefreshRect(Int32 x, Int32 y, Int32 width, Int32 height, bool eraseBackground = true) override;
+    // Repaints after the content moved (the scroll bounds changed position
+    // only). Where the pixels on screen can be reused, the platform shifts
+    // them and only what the shift uncovers and the scroll bars are
+    // repainted; otherwise the whole control is recorded for repainting, as
+    // Invalidate does. Every mover of the control ends with it.
+    void ContentMoved();
+    void PlatformInvalidate(Int32 x, Int32 y, Int32 width, Int32 height, bool eraseBackground) override;
     // Record an area of a layer for repainting (content, view, content coordinates).
     virtual void RefreshRectScrollingLayer(Int32 x, Int32 y, Int32 width, Int32 height);
     virtual void RefreshRectStaticLayer(Int32 x, Int32 y, Int32 width, Int32 height);
@@ -319,6 +326,38 @@ protected:
     DoubleRectPtr RelativeArea;
     std::array<Int32, 256> TransWhite{};
     std::array<Int32, 256> TransBlack{};
+
+    // ---- What is on screen (driftpane_screen.cpp) ----
+    // How the content is laid out on the platform's pixels.
+    struct ScreenLayout {
+        bool known = false;        // the platform's pixels show this layout (or are due to be repainted); default false
+        double left = 0;           // content's left edge on screen, on a whole device pixel, logical px; default 0
+        double top = 0;            // content's top edge on screen, logical px; default 0
+        double hostLeft = 0;       // the content's left edge that the host draws from, whole logical px; default 0
+        double hostTop = 0;        // the content's top edge that the host draws from, whole logical px; default 0
+        double width = 0;          // zoomed content width, logical px; default 0
+        double height = 0;         // zoomed content height, logical px; default 0
+        double zoom = 0;           // zoom factor; default 0
+        Mode mode = Mode::Hybrid;  // render mode; default Hybrid
+        Int32 viewWidth = 0;       // control width, logical px; default 0
+        Int32 viewHeight = 0;      // control height, logical px; default 0
+        double ratio = 0;          // device pixels per logical pixel; default 0
+    };
+    ScreenLayout Screen;              // the layout the platform's pixels show; default unknown
+    bool OverlayDrewNothing = false;  // the overlay handler drew nothing in the last paint of the whole control; default false
+    Int32 ScreenShifts = 0;           // times the platform was asked to shift the screen; default 0
+    // The layout of the current bounds, zoom, mode and size.
+    ScreenLayout CurrentLayout() const;
+    // Whether two layouts differ at most in the content's position, or not at all.
+    static bool SameMapping(const ScreenLayout& a, const ScreenLayout& b);
+    static bool SameLayout(const ScreenLayout& a, const ScreenLayout& b);
+    // Whether the pixels of the content can be shifted on screen: nothing
+    // that stays put (backdrop, overlay, overlay picture) lies under or over
+    // them, and the content is drawn the same wherever it lies.
+    bool ScreenShiftable() const;
+    // The content's top-left corner on screen, on whole device pixels.
+    double SnappedLeft() const;
+    double SnappedTop() const;
 
     // ---- Property storage ----
     host::Color mScrollbarColor = host::Color::FromHex(0xFFFFFF);

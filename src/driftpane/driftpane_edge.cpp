@@ -95,5 +95,5 @@ void Driftpane::doEdgeScroll() {
     setScrollBounds(r);
     if (Gone(alive, this)) return;
     SetZoomPoint(mbounds);
-    Invalidate(true);
+    ContentMoved();
 }

@@ -65,7 +65,7 @@ void Driftpane::MoveContentTo(double xOffset, double yOffset) {
     if (!MouseInScrollerV) v.Show(true);
     if (!MouseInScrollerH) h.Show(true);
     SetZoomPoint(mbounds);
-    Invalidate(true);
+    ContentMoved();
 }
 
 void Driftpane::GlideBy(double dx, double dy) {

@@ -62,7 +62,7 @@ void Driftpane::DoMoveBounds(host::Timer* sender) {
         if (Gone(alive, this)) return;
     }
 
-    Invalidate(true);
+    ContentMoved();
 }
 
 Driftpane::Int32 Driftpane::runAxis(bool vertical, bool once, double elapsedMs, bool* moving) {

@@ -61,6 +61,10 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     SetInterpolationQuality(&g);
     AdjustBounds();
     const bool wholeControl = FollowScreenRatio();
+    // Painting in another layout than the one the screen is known to show
+    // (the bounds were changed without a repaint of the whole control):
+    // the screen can no longer be shifted until it is repainted whole.
+    if (!SameLayout(Screen, CurrentLayout())) Screen.known = false;
     ViewBufferGraphics = &g;
     // The paint's graphics lives no longer than the paint.
     ScopeExit forgetGraphics([this] { ViewBufferGraphics = nullptr; });
@@ -138,6 +142,12 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         return true;
     };
 
+    // Whether the overlay handler drew anywhere: a shift of the screen would
+    // carry its drawing along.
+    bool overlayDrew = false;
+    const bool wholeView = std::any_of(list.begin(), list.end(), [&](const host::Rect& a) {
+        return a.Left <= 0 && a.Top <= 0 && a.Left + std::int64_t(a.Width) >= W && a.Top + std::int64_t(a.Height) >= H;
+    });
     for (const host::Rect& A : list) {
         auto areaClip = clip(g, A.Left, A.Top, A.Width, A.Height);
         g.ClearRect(A.Left, A.Top, A.Width, A.Height);
@@ -152,28 +162,51 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
             const double cr = snap(std::min<double>(W, sb.right())), cb = snap(std::min<double>(H, sb.bottom()));
             auto contentClip = clip(g, std::floor(cl), std::floor(ct), std::ceil(cr) - std::floor(cl),
                                     std::ceil(cb) - std::floor(ct));
+            // The content's top-left corner on whole device pixels: the
+            // pictures are placed from it. The host, which draws in whole
+            // logical pixels, draws from the corner on whole logical pixels.
+            // Either way, content drawn at one position is the same pixels
+            // shifted at any other.
+            const double sl = snap(sb.left()), st = snap(sb.top());
+            const double hl = std::round(sb.left()), ht = std::round(sb.top());
             DoubleRectPtr V = DoubleRect::New(-sb.left() / z, -sb.top() / z, W / z, H / z);
+            // The content under the area: what the host is asked to draw
+            // directly.
+            auto underArea = [&] {
+                return DoubleRect::New((A.Left - hl) / z, (A.Top - ht) / z, A.Width / z, A.Height / z);
+            };
+            auto raiseContent = [&] {
+                RelativeArea = underArea();
+                raise(events.PaintScrollingLayer, g, noMask, RelativeArea, z, -hl / z, -ht / z);
+                raise(events.PaintDragLayer, g, noMask, RelativeArea, z, -hl / z, -ht / z);
+            };
             RelativeArea = V;
             auto drawScrollingImage = [&] {
                 if (mImage)
-                    g.DrawPictureAt(*mImage, snap(sb.left()), snap(sb.top()), mImage->Width() * z,
-                                    mImage->Height() * z, 0, 0, mImage->Width(), mImage->Height());
+                    g.DrawPictureAt(*mImage, sl, st, mImage->Width() * z, mImage->Height() * z, 0, 0,
+                                    mImage->Width(), mImage->Height());
             };
             if (z < 1) {
-                RelativeArea = DoubleRect::New(A.Left - sb.left(), A.Top - sb.top(), A.Width, A.Height);
+                RelativeArea = DoubleRect::New(A.Left - sl, A.Top - st, A.Width, A.Height);
                 if (simulated) drawScrollingImage();
                 if (direct) {
                     if (!simulated) drawScrollingImage();
-                    RelativeArea = V;
-                    raise(events.PaintScrollingLayer, g, noMask, V, z, V->left(), V->top());
-                    raise(events.PaintDragLayer, g, noMask, V, z, V->left(), V->top());
+                    raiseContent();
                 } else {
                     // The reduced copies hold content pixel (x, y) at (x z, y z).
                     for (const host::PicturePtr& copy : {RenderImageScaled, renderDragScaled})
                         if (copy)
-                            g.DrawPictureAt(*copy, snap(sb.left()), snap(sb.top()), copy->Width(), copy->Height(), 0,
-                                            0, copy->Width(), copy->Height());
+                            g.DrawPictureAt(*copy, sl, st, copy->Width(), copy->Height(), 0, 0, copy->Width(),
+                                            copy->Height());
                 }
+            } else if (z == 1 && !direct) {
+                // The layer buffers hold the content as it is on screen: they
+                // are drawn straight, only where the area is.
+                if (simulated) drawScrollingImage();
+                for (const host::PicturePtr& layer : {RenderImage, RenderDrag})
+                    if (layer)
+                        g.DrawPictureAt(*layer, sl, st, layer->Width(), layer->Height(), 0, 0, layer->Width(),
+                                        layer->Height());
             } else {
                 // The buffer starts at a content pixel that lies on a whole
                 // device pixel of the buffers (every second one at ratio 1.5).
@@ -187,8 +220,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                 const bool fromHost = direct || !buildZoomBuffer(A, r);
                 if (fromHost) {
                     drawScrollingImage();
-                    raise(events.PaintScrollingLayer, g, noMask, V, z, V->left(), V->top());
-                    raise(events.PaintDragLayer, g, noMask, V, z, V->left(), V->top());
+                    raiseContent();
                 } else {
                     // Enlarged at exactly the zoom, its pixel (0, 0) where
                     // content pixel (r.Left, r.Top) lies on screen.
@@ -198,9 +230,13 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
             }
         }
 
-        raise(events.PaintOverlayLayer, g, noMask, A);
+        if (raise(events.PaintOverlayLayer, g, noMask, A)) overlayDrew = true;
         if (mOverlayImage) drawAt(g, *mOverlayImage, A);
         for (const std::shared_ptr<Scroller>& s : {ScrollH, ScrollV})
             if (s && s->Opacity() > 0 && s->Bounds && s->Bounds->Intersects(A)) s->DrawInto(g);
     }
+    if (overlayDrew)
+        OverlayDrewNothing = false;
+    else if (wholeView)
+        OverlayDrewNothing = true;
 }

@@ -54,7 +54,7 @@ void Driftpane::scrollTo(double x, double y) {
     SetZoomPoint(b);
     if (ScrollH && !MouseInScrollerH) ScrollH->Show(true);
     if (ScrollV && !MouseInScrollerV) ScrollV->Show(true);
-    Invalidate(true);
+    ContentMoved();
 }
 
 void Driftpane::ensureVisible(const Vantry::DoubleRect& area, double marginX, double marginY) {

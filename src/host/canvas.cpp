@@ -499,6 +499,15 @@ void Canvas::PlatformInvalidate(std::int32_t x, std::int32_t y, std::int32_t wid
     if (r > l && b > t) impl_->widget->update(int(l), int(t), int(r - l), int(b - t));
 }
 
+bool Canvas::PlatformScroll(std::int32_t dx, std::int32_t dy) {
+    QWidget* w = impl_->widget;
+    if (!w || !w->isVisible()) return false;
+    // Qt blits its backing store where the widget is opaque and the shift is
+    // whole device pixels, and repaints everything otherwise.
+    w->scroll(dx, dy);
+    return true;
+}
+
 void Canvas::OpenControl() {
     if (open_) return;
     open_ = true;

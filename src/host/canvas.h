@@ -113,6 +113,12 @@ public:
     // request ends here.
     virtual void PlatformInvalidate(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                                     bool eraseBackground);
+    // Shifts the pixels already on screen by (dx, dy) logical pixels and
+    // repaints what the shift uncovers, as the framework's own scrolling
+    // does (pending repaints move along). False when there is nothing to
+    // shift (no widget, or hidden); the platform may also repaint the whole
+    // control instead, where it cannot reuse its pixels.
+    virtual bool PlatformScroll(std::int32_t dx, std::int32_t dy);
 
     // Lifecycle as the framework drives it (each guarded).
     void OpenControl();

@@ -433,7 +433,7 @@ bool Scroller::MouseDown(Int32 x, Int32 y) {
         const std::shared_ptr<bool> alive = p.AliveToken();
         setValue(host::Int32(std::max(0.0, std::min(maximum, double(y) - MouseDownY))));
         if (!*alive || p.IsClosed()) return true;
-        p.Invalidate(true);
+        p.ContentMoved();
         return true;
     }
     if (!vertical && (x < mLeft || std::int64_t(x) > std::int64_t(mLeft) + mWidth)) {
@@ -441,7 +441,8 @@ bool Scroller::MouseDown(Int32 x, Int32 y) {
         const std::shared_ptr<bool> alive = p.AliveToken();
         setValue(host::Int32(std::max(0.0, std::min(maximum, double(x) - MouseDownx))));
         if (!*alive || p.IsClosed()) return true;
-        p.Invalidate(true);
+        p.ContentMoved();
+        if (!*alive || p.IsClosed()) return true;
     }
 
     // The grip inside the thumb, kept while dragging.
@@ -463,6 +464,6 @@ void Scroller::MouseDrag(Int32 x, Int32 y) {
         const std::shared_ptr<bool> alive = p.AliveToken();
         setValue(host::Int32(target));
         if (!*alive || p.IsClosed()) return;
-        p.Invalidate(true);
+        p.ContentMoved();
     }
 }

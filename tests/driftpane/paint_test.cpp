@@ -454,11 +454,12 @@ TEST_F(PaintCompositing, ContentThatCannotBeBufferedIsDrawnByTheHostInRasterMode
 }
 
 TEST_F(PaintCompositing, AZoomBufferThatCannotBeHadFallsBackToTheHost) {
-    // 20 x 20 content needs a few kilobytes of buffers; the 200 x 150 zoom
-    // buffer needs over 100.
-    testsupport::ScopedMaxBytes limit(50 * 1024);
-    pane.setScrollingLayerSize(std::make_shared<host::Size>(20, 20));  // centred at (90, 65)
+    // 20 x 20 content needs a few kilobytes of buffers; the zoom buffer of
+    // the view at zoom 2, 100 x 75 pixels, needs 30.
+    testsupport::ScopedMaxBytes limit(20 * 1024);
+    pane.setScrollingLayerSize(std::make_shared<host::Size>(20, 20));
     pane.setRenderMode(Mode::Raster);
+    pane.setZoom(2);  // 40 x 40, centred at (80, 55)
     int atPaint = 0;
     pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* mask, const DoubleRectPtr&, double s,
                                           double ox, double oy) {

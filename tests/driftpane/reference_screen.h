@@ -59,12 +59,14 @@ struct Settings {
     bool simulateAlpha = false;
     bool interpolation = false;
     bool backdrop = true;           // a 50 % translucent backdrop picture
+    bool shiftingScreen = false;    // the screen shifts its pixels when asked, as a shown window does
 };
 
 class Rig {
 public:
     explicit Rig(const Settings& s) : s_(s) {
         pane.ratio = s.ratio;
+        pane.screenShifts = s.shiftingScreen;
         pane.setSize(s.width, s.height);
         pane.Open();
         pane.UseAlpha = s.useAlpha;
@@ -161,6 +163,7 @@ public:
     void Flush() {
         for (int i = 0; i < 20 && pane.RefreshTimer->mode() != host::Timer::Mode::Off; ++i)
             host::VirtualClock::Advance(5);
+        if (s_.shiftingScreen) return FlushShifting();
         std::vector<host::Rect> areas;
         // The platform repaints every device pixel an area touches: at a
         // ratio that is not whole, an area edge may cut a device pixel, which
@@ -172,6 +175,43 @@ public:
         const bool any = !pane.platformInvalidations.empty();
         pane.platformInvalidations.clear();
         if (any && !areas.empty()) pane.RenderInto(*screen, areas);
+    }
+
+    // The platform's side of a shifting screen: repaint requests are kept
+    // until the paint; a shift moves the pixels on screen and the requests
+    // kept so far, and adds the strips it uncovers. A shift that is not
+    // whole device pixels repaints everything (the pixels cannot be reused).
+    void FlushShifting() {
+        const int W = s_.width, H = s_.height;
+        const double r = s_.ratio;
+        std::vector<host::Rect> pending;
+        for (const auto& op : pane.platformOps) {
+            if (!op.shift) {
+                pending.push_back(op.area);
+                continue;
+            }
+            const double ddx = op.dx * r, ddy = op.dy * r;
+            if (ddx != std::floor(ddx) || ddy != std::floor(ddy)) {
+                pending.emplace_back(0, 0, W, H);
+                continue;
+            }
+            host::PicturePtr moved = host::Picture::NewAlpha(W, H, r);
+            moved->Graphics().DrawPicture(*screen, op.dx, op.dy);
+            screen = moved;
+            for (host::Rect& a : pending) a = host::Rect(a.Left + op.dx, a.Top + op.dy, a.Width, a.Height);
+            if (op.dx > 0) pending.emplace_back(0, 0, op.dx, H);
+            if (op.dx < 0) pending.emplace_back(W + op.dx, 0, -op.dx, H);
+            if (op.dy > 0) pending.emplace_back(0, 0, W, op.dy);
+            if (op.dy < 0) pending.emplace_back(0, H + op.dy, W, -op.dy);
+        }
+        pane.platformOps.clear();
+        pane.platformInvalidations.clear();
+        const int grow = r == std::floor(r) ? 0 : 1;
+        std::vector<host::Rect> areas;
+        for (const host::Rect& a : pending)
+            if (a.Width > 0 && a.Height > 0)
+                areas.emplace_back(a.Left - grow, a.Top - grow, a.Width + 2 * grow, a.Height + 2 * grow);
+        if (!areas.empty()) pane.RenderInto(*screen, areas);
     }
 
     // Moves the content as a motion tick or a scroller does.

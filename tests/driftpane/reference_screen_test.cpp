@@ -150,6 +150,30 @@ const std::vector<Operation>& Operations() {
              r.ScrollBy(20, 20);
              CHECK_SCREEN(r, "scrolled");
          }},
+        {"glide shifting the screen",
+         [](Settings& s) {
+             s.backdrop = false;
+             s.shiftingScreen = true;
+         },
+         [](Rig& r) {
+             // A wheel notch glides tick by tick; then the keys' jumps and a
+             // thumb drag. Each step shifts what is on screen where it can.
+             r.pane.MouseWheel(60, 45, 1, 1);
+             for (int tick = 0; tick < 60 && r.pane.MoverTimerX->mode() != host::Timer::Mode::Off; ++tick) {
+                 host::VirtualClock::Advance(10);
+                 r.Flush();
+                 CHECK_SCREEN(r, "tick " + std::to_string(tick));
+             }
+             r.pane.ScrollTo(37, 29);
+             r.Flush();
+             CHECK_SCREEN(r, "moved to a position");
+             r.Recolour(1, 1, host::Color(255, 255, 0));
+             r.pane.ScrollTo(3, 2);
+             r.Flush();
+             CHECK_SCREEN(r, "moved back over a change");
+             const bool shifts = r.settings().ratio == 1 && !(r.settings().mode == Mode::Raster && r.pane.Zoom() > 1);
+             if (shifts && r.pane.ScreenShifts == 0) gFailures.push_back(gCase + ": the screen was never shifted");
+         }},
         {"simulated alpha, small content",
          [](Settings& s) {
              s.useAlpha = false;

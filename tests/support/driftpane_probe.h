@@ -76,11 +76,30 @@ public:
     using Driftpane::ZoomDrawing;
     using Driftpane::ZoomRect;
 
+    using Driftpane::Screen;
+    using Driftpane::ScreenShifts;
+
     // Every platform repaint request, in order.
     std::vector<host::Rect> platformInvalidations;
     void PlatformInvalidate(Int32 x, Int32 y, Int32 width, Int32 height, bool erase) override {
         platformInvalidations.emplace_back(x, y, width, height);
+        if (screenShifts) platformOps.push_back({false, host::Rect(x, y, width, height), 0, 0});
         Driftpane::PlatformInvalidate(x, y, width, height, erase);
+    }
+
+    // A platform that shifts its pixels, as a shown window does: repaints
+    // and shifts are recorded in order for the test to carry out.
+    struct PlatformOp {
+        bool shift = false;  // a shift by (dx, dy), else a repaint of area
+        host::Rect area;
+        Int32 dx = 0, dy = 0;
+    };
+    bool screenShifts = false;  // PlatformScroll succeeds; default false (no shown window)
+    std::vector<PlatformOp> platformOps;
+    bool PlatformScroll(Int32 dx, Int32 dy) override {
+        if (!screenShifts) return Driftpane::PlatformScroll(dx, dy);
+        platformOps.push_back({true, host::Rect(), dx, dy});
+        return true;
     }
 };
 

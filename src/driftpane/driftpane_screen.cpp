@@ -1,0 +1,145 @@
+// Reusing the pixels on screen when the content moves.
+//
+// Every mover (inertia, keys, scrolling from code, edge scrolling, the
+// scroll bars) ends with ContentMoved. When the layout on screen differs from
+// the last one only by a whole number of logical pixels (whole device pixels
+// too, since positions are snapped to them), and nothing that stays put lies
+// under or over the content, the platform shifts its pixels and repaints
+// only the strips the shift uncovers; the scroll bars, which do not move
+// with the content, are repainted in their strips along the edges. The
+// control then draws (and the host paints) those strips alone, instead of
+// the whole control at every step of a glide.
+//
+// The content must look the same wherever it lies for this to be exact:
+// pictures are placed on whole device pixels and the host draws from whole
+// logical pixels, so both must have moved by the same whole number of
+// logical pixels (always so at a ratio of 1). Raster above a zoom of 1 enlarges a buffer whose alignment
+// depends on the position, so it repaints whole.
+//
+// Screen remembers the layout that the platform's pixels show. It is set
+// whenever the whole control is handed to the platform, and moved along
+// with every shift; a move that cannot be shifted records the whole control.
+#include <algorithm>
+#include <cmath>
+
+#include "driftpane/driftpane.h"
+#include "host/int32.h"
+#include "scroller/scroller.h"
+
+using Vantry::DoubleRect;
+
+namespace {
+
+// Room around a scroll bar's thumb that its drawing may touch (border and
+// smoothing), logical pixels.
+constexpr double kScrollerMargin = 2;
+
+
+}  // namespace
+
+double Driftpane::SnappedLeft() const {
+    const double ratio = BufferRatio();
+    return mbounds ? std::round(mbounds->left() * ratio) / ratio : 0;
+}
+
+double Driftpane::SnappedTop() const {
+    const double ratio = BufferRatio();
+    return mbounds ? std::round(mbounds->top() * ratio) / ratio : 0;
+}
+
+Driftpane::ScreenLayout Driftpane::CurrentLayout() const {
+    ScreenLayout s;
+    s.known = mbounds != nullptr && std::isfinite(mbounds->left()) && std::isfinite(mbounds->top());
+    if (!s.known) return s;
+    s.left = SnappedLeft();
+    s.top = SnappedTop();
+    s.hostLeft = std::round(mbounds->left());
+    s.hostTop = std::round(mbounds->top());
+    s.width = mbounds->width();
+    s.height = mbounds->height();
+    s.zoom = mZoom;
+    s.mode = mrenderMode;
+    s.viewWidth = Width();
+    s.viewHeight = Height();
+    s.ratio = BufferRatio();
+    return s;
+}
+
+// Whether two layouts differ at most in the content's position.
+bool Driftpane::SameMapping(const ScreenLayout& a, const ScreenLayout& b) {
+    return a.known && b.known && a.width == b.width && a.height == b.height && a.zoom == b.zoom &&
+           a.mode == b.mode && a.viewWidth == b.viewWidth && a.viewHeight == b.viewHeight && a.ratio == b.ratio;
+}
+
+bool Driftpane::SameLayout(const ScreenLayout& a, const ScreenLayout& b) {
+    return SameMapping(a, b) && a.left == b.left && a.top == b.top && a.hostLeft == b.hostLeft &&
+           a.hostTop == b.hostTop;
+}
+
+bool Driftpane::ScreenShiftable() const {
+    if (BackdropImage || Backdrop || mOverlayImage) return false;
+    if (events.PaintOverlayLayer && !OverlayDrewNothing) return false;
+    // Raster enlarges a buffer placed by the position above a zoom of 1.
+    if (mrenderMode == Mode::Raster && mZoom > 1) return false;
+    return true;
+}
+
+void Driftpane::PlatformInvalidate(Int32 x, Int32 y, Int32 width, Int32 height, bool eraseBackground) {
+    // The whole control is repainted in the layout of the moment.
+    if (x <= 0 && y <= 0 && std::int64_t(x) + width >= Width() && std::int64_t(y) + height >= Height())
+        Screen = CurrentLayout();
+    host::Canvas::PlatformInvalidate(x, y, width, height, eraseBackground);
+}
+
+void Driftpane::ContentMoved() {
+    const ScreenLayout now = CurrentLayout();
+    const Int32 W = Width(), H = Height();
+    const DoubleRect view(0, 0, W, H);
+    // A repaint of the whole control already waiting makes a shift useless.
+    bool wholePending = false;
+    for (const DoubleRectPtr& e : InvalidRegions)
+        if (e->Contains(view)) wholePending = true;
+
+    bool shifted = false;
+    if (!wholePending && SameMapping(Screen, now) && ScreenShiftable()) {
+        const double dx = now.left - Screen.left, dy = now.top - Screen.top;
+        // The host draws from whole logical pixels: they must have moved by
+        // the same.
+        const bool exact = now.hostLeft - Screen.hostLeft == dx && now.hostTop - Screen.hostTop == dy;
+        if (exact && dx == 0 && dy == 0) {
+            shifted = true;
+        } else if (exact && dx == std::round(dx) && dy == std::round(dy) && std::abs(dx) < W && std::abs(dy) < H &&
+                   PlatformScroll(host::Int32(dx), host::Int32(dy))) {
+            ++ScreenShifts;
+            shifted = true;
+        }
+        if (shifted) {
+            // The bars stay put and their thumbs move along the edges:
+            // their strips, widened by where the shift carried their pixels,
+            // go to the platform apart (merged, they would span the view).
+            auto strip = [this](double l, double t, double r, double b) {
+                const double L = std::floor(l), T = std::floor(t);
+                PlatformInvalidate(host::Int32(L), host::Int32(T), host::Int32(std::ceil(r) - L),
+                                   host::Int32(std::ceil(b) - T), false);
+            };
+            if (ScrollV && ScrollV->Bounds) {
+                const DoubleRect& b = *ScrollV->Bounds;
+                strip(std::min(b.left(), b.left() + dx) - kScrollerMargin, 0,
+                      std::max(b.right(), b.right() + dx) + kScrollerMargin, H);
+            }
+            if (ScrollH && ScrollH->Bounds) {
+                const DoubleRect& b = *ScrollH->Bounds;
+                strip(0, std::min(b.top(), b.top() + dy) - kScrollerMargin, W,
+                      std::max(b.bottom(), b.bottom() + dy) + kScrollerMargin);
+            }
+        }
+    }
+    if (!shifted) {
+        Invalidate(true);
+        return;
+    }
+    Screen = now;
+    // Buffered content that has just come into view is rendered, and the
+    // strips handed to the platform, before the platform paints.
+    if (RefreshTimer && RefreshTimer->mode() != host::Timer::Mode::Off) RefreshTimerRun(RefreshTimer.get());
+}
