@@ -182,8 +182,8 @@ public:
     long long requestedPixels = 0;  // area handed to the platform's invalidation
 
     // One glide tick to the given offset: new scroll bounds, the scrollers
-    // following, the zoom point, the whole control recorded; as a motion
-    // tick does it, without the motion arithmetic.
+    // following, the zoom point, the repaint after a move; as a motion tick
+    // does it, without the motion arithmetic.
     void GlideTo(double x, double y) {
         DoubleRectPtr r = mbounds->Clone();
         r->setLeft(-x);
@@ -200,7 +200,7 @@ public:
             ScrollV->setTop(ScrollV->mValue);
         }
         SetZoomPoint(mbounds);
-        Invalidate(true);
+        ContentMoved();
     }
     // The refresh run, at once instead of 5 ms later.
     void Flush() {

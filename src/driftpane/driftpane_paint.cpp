@@ -163,12 +163,12 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
             auto contentClip = clip(g, std::floor(cl), std::floor(ct), std::ceil(cr) - std::floor(cl),
                                     std::ceil(cb) - std::floor(ct));
             // The content's top-left corner on whole device pixels: the
-            // pictures are placed from it. The host, which draws in whole
-            // logical pixels, draws from the corner on whole logical pixels.
-            // Either way, content drawn at one position is the same pixels
-            // shifted at any other.
-            const double sl = snap(sb.left()), st = snap(sb.top());
+            // buffers are placed from it. The host, which draws in whole
+            // logical pixels, draws from the corner on whole logical pixels,
+            // and so do the pictures drawn with it. Either way, content
+            // drawn at one position is the same pixels shifted at any other.
             const double hl = std::round(sb.left()), ht = std::round(sb.top());
+            const double sl = direct ? hl : snap(sb.left()), st = direct ? ht : snap(sb.top());
             DoubleRectPtr V = DoubleRect::New(-sb.left() / z, -sb.top() / z, W / z, H / z);
             // The content under the area: what the host is asked to draw
             // directly.

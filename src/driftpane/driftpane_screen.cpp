@@ -51,10 +51,12 @@ Driftpane::ScreenLayout Driftpane::CurrentLayout() const {
     ScreenLayout s;
     s.known = mbounds != nullptr && std::isfinite(mbounds->left()) && std::isfinite(mbounds->top());
     if (!s.known) return s;
-    s.left = SnappedLeft();
-    s.top = SnappedTop();
     s.hostLeft = std::round(mbounds->left());
     s.hostTop = std::round(mbounds->top());
+    // Where the host draws the content itself, the pictures go with it.
+    const bool direct = mrenderMode == Mode::Vector || (mrenderMode == Mode::Hybrid && mZoom >= 1);
+    s.left = direct ? s.hostLeft : SnappedLeft();
+    s.top = direct ? s.hostTop : SnappedTop();
     s.width = mbounds->width();
     s.height = mbounds->height();
     s.zoom = mZoom;

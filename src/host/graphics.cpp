@@ -81,6 +81,21 @@ QSizeF layOut(QTextLayout& layout, double wrapWidth) {
 int Graphics::Impl::width() const { return picture ? picture->Width() : painterWidth; }
 int Graphics::Impl::height() const { return picture ? picture->Height() : painterHeight; }
 
+bool Graphics::Impl::fillPlainly(const QRect& r, const QColor& c, QPainter::CompositionMode mode) const {
+    // A rectangle already cut to the clip needs none of the state that
+    // paint() sets up, on a painter left as it was begun: a paint event's
+    // painter is filled directly, without saving and restoring its state
+    // around every rectangle.
+    if (!painter || !painter->isActive()) return false;
+    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1 ||
+        painter->hasClipping() || !painter->transform().isIdentity())
+        return false;
+    if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(mode);
+    painter->fillRect(r, c);
+    if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
 QRect Graphics::Impl::visibleRect() const {
     QRect r = bounds();
     if (state.clip) r &= *state.clip;
@@ -172,12 +187,18 @@ void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QR
     } else if (&src == picture) {
         image = in.image.copy(pixels);  // drawing a picture into itself
         imageRect = QRect(QPoint(0, 0), pixels.size());
-    } else {
+    } else if (in.image.devicePixelRatio() == 1) {
         image = in.image;
+        imageRect = pixels;
+    } else {
+        // A view of the same pixels at a ratio of 1: changing the ratio of
+        // a shared image would copy all of it (at every draw).
+        image = QImage(in.image.constBits(), in.image.width(), in.image.height(), in.image.bytesPerLine(),
+                       in.image.format());
         imageRect = pixels;
     }
     if (image.isNull()) return;
-    image.setDevicePixelRatio(1);
+    if (image.devicePixelRatio() != 1) image.setDevicePixelRatio(1);  // a copy or composition of our own
 
     const QRectF target = toTarget.mapRect(partF);
     const double magnification = std::max(std::hypot(toTarget.m11(), toTarget.m12()),
@@ -267,16 +288,18 @@ bool Graphics::Bold() const { return impl_->state.bold; }
 void Graphics::setBold(bool b) { impl_->state.bold = b; }
 
 void Graphics::FillRect(int x, int y, int width, int height) {
-    const QRect r = toQRect(x, y, width, height) & impl_->bounds();
+    const QRect r = toQRect(x, y, width, height) & impl_->visibleRect();
     if (r.isEmpty()) return;
     const QColor c = qt::toQColor(impl_->state.fore);
+    if (impl_->fillPlainly(r, c, QPainter::CompositionMode_SourceOver)) return;
     impl_->paint([&](QPainter& p) { p.fillRect(r, c); });
 }
 
 void Graphics::ClearRect(int x, int y, int width, int height) {
-    const QRect r = toQRect(x, y, width, height) & impl_->bounds();
+    const QRect r = toQRect(x, y, width, height) & impl_->visibleRect();
     if (r.isEmpty()) return;
     const QColor c = impl_->clearColor();
+    if (impl_->fillPlainly(r, c, QPainter::CompositionMode_Source)) return;
     impl_->paint([&](QPainter& p) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(r, c);
