@@ -103,6 +103,57 @@ bool allocated(F&& f, std::string& problem) {
 
 }  // namespace
 
+bool Driftpane::PrepareRenderImage() {
+    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+    if (!ContentBuffered()) return false;
+    const double ratio = BufferRatio();
+    if (!needsPicture(RenderImage, size, UseAlpha, ratio)) return false;
+
+    std::string problem;
+    const bool ready = allocated(
+        [&] {
+            RenderImage = nullptr;
+            host::PicturePtr image = newLayerPicture(size, UseAlpha, ratio);
+            if (UseAlpha)
+                SetInterpolationQuality(&image->Graphics());
+            else if (mSimulateAlpha)
+                WhitenMask(*image->Mask());
+            RenderImage = image;
+            // A reduced copy of the other kind cannot be updated from it.
+            if (RenderImageScaled && (RenderImageScaled->HasAlphaChannel() != UseAlpha ||
+                                      RenderImageScaled->DevicePixelRatio() != ratio))
+                RenderImageScaled = nullptr;
+        },
+        problem);
+    if (!ready) {
+        LayerBuffersUnavailable("layer buffers", size, problem);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Restores a picture's graphics state when the scope ends, however it ends;
+// it holds the picture, so the restore is safe even when the control that
+// drew into it was destroyed meanwhile.
+class ClipScope {
+public:
+    ClipScope(host::PicturePtr picture, const host::Rect& r) : picture_(std::move(picture)) {
+        host::Graphics& g = picture_->Graphics();
+        g.SaveState();
+        g.ClipToRect(r.Intersection(host::Rect(0, 0, g.Width(), g.Height())));
+    }
+    ~ClipScope() { picture_->Graphics().RestoreState(); }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+private:
+    host::PicturePtr picture_;
+};
+
+}  // namespace
+
 void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     // The host may close or destroy the control from its paint event.
     const std::shared_ptr<bool> alive = Alive;
@@ -110,72 +161,80 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     host::Deref(area, "area");
     if (!ContentBuffered()) return;
 
-    std::string problem;
-    const bool ready = allocated(
-        [&] {
-            const double ratio = BufferRatio();
-            if (needsPicture(RenderImage, size, UseAlpha, ratio)) {
-                RenderImage = nullptr;
-                host::PicturePtr image = newLayerPicture(size, UseAlpha, ratio);
-                if (UseAlpha)
-                    SetInterpolationQuality(&image->Graphics());
-                else if (mSimulateAlpha)
-                    WhitenMask(*image->Mask());
-                RenderImage = image;
-                // A reduced copy of the other kind cannot be updated from it.
-                if (RenderImageScaled && (RenderImageScaled->HasAlphaChannel() != UseAlpha ||
-                                          RenderImageScaled->DevicePixelRatio() != ratio))
-                    RenderImageScaled = nullptr;
-                area = DoubleRect::New(0, 0, size.Width, size.Height);
-            }
-            if (needsPicture(BufferImage, size, UseAlpha, ratio)) {
-                BufferImage = nullptr;
-                BufferImage = newLayerPicture(size, UseAlpha, ratio);
-            }
-        },
-        problem);
-    if (!ready) {
-        LayerBuffersUnavailable("layer buffers", size, problem);
-        return;
+    if (PrepareRenderImage()) {
+        // A buffer made anew holds nothing: the rest of the layer is listed
+        // and rendered once it is in view (the refresh run lists the whole
+        // layer before it gets here, so this is for callers outside a run).
+        const std::vector<DoubleRectPtr> rest =
+            Vantry::RectSubtract(area, DoubleRect::New(0, 0, size.Width, size.Height));
+        for (const DoubleRectPtr& piece : rest) InvalidRegionsScrolling.Add(piece);
+        if (!rest.empty() && RefreshTimer && RefreshTimer->mode() == host::Timer::Mode::Off)
+            RefreshTimer->setMode(host::Timer::Mode::Single);
     }
+    if (!RenderImage) return;  // it cannot be had: the layers are drawn directly
 
-    host::Picture& render = *RenderImage;
-    host::Picture& buffer = *BufferImage;
+    const host::PicturePtr render = RenderImage;
     const bool simulated = !UseAlpha && mSimulateAlpha;
-    host::Graphics* mask = nullptr;
-    if (simulated) {
-        mask = &buffer.Mask()->Graphics();
-        WhitenMask(*buffer.Mask());
-    }
-
     const IntRect e = edges(*area);
-    render.Graphics().ClearRect(e.x, e.y, e.w, e.h);
-    buffer.Graphics().ClearRect(e.x, e.y, e.w, e.h);
-    if (simulated) render.Mask()->Graphics().ClearRect(e.x, e.y, e.w, e.h);
-    if (!simulated && mImage) buffer.Graphics().DrawPicture(*mImage, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
+    const host::Rect areaRect(e.x, e.y, e.w, e.h);
 
-    // An answer of false means the host drew nothing: the area is empty,
-    // which the cleared buffers already show; it is carried on like any
-    // other area, so the reduced copy shows the area empty as well.
-    raise(events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0, 0.0, 0.0);
-    if (Gone(alive, this)) return;
+    if (!simulated) {
+        // The host draws straight into the buffer, under a clip to the area:
+        // only the area changes, whatever the host draws beyond it.
+        BufferImage = nullptr;
+        render->Graphics().ClearRect(e.x, e.y, e.w, e.h);
+        ClipScope clip(render, areaRect);
+        if (mImage) render->Graphics().DrawPicture(*mImage, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
+        // An answer of false means the host drew nothing: the area is empty,
+        // which the cleared buffer already shows; it is carried on like any
+        // other area, so the reduced copy shows the area empty as well.
+        raise(events.PaintScrollingLayer, render->Graphics(), nullptr, area, 1.0, 0.0, 0.0);
+        if (Gone(alive, this)) return;
+    } else {
+        // With simulated alpha the host draws its coverage into a mask of
+        // its own, which is then carried into RenderImage's mask: a staging
+        // picture is needed for that.
+        std::string problem;
+        const bool ready = allocated(
+            [&] {
+                const double ratio = BufferRatio();
+                if (needsPicture(BufferImage, size, UseAlpha, ratio)) {
+                    BufferImage = nullptr;
+                    BufferImage = newLayerPicture(size, UseAlpha, ratio);
+                }
+            },
+            problem);
+        if (!ready) {
+            LayerBuffersUnavailable("layer buffers", size, problem);
+            return;
+        }
+        const host::PicturePtr staging = BufferImage;
+        host::Picture& buffer = *staging;
+        host::Graphics* mask = &buffer.Mask()->Graphics();
+        WhitenMask(*buffer.Mask());
 
-    if (simulated) {
+        render->Graphics().ClearRect(e.x, e.y, e.w, e.h);
+        buffer.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+        render->Mask()->Graphics().ClearRect(e.x, e.y, e.w, e.h);
+
+        raise(events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0, 0.0, 0.0);
+        if (Gone(alive, this)) return;
+
         // Carry the host's coverage of the area into RenderImage's mask: a
         // black patch drawn through the coverage turns the mask black where
         // the host drew and leaves it white (transparent) elsewhere.
-        const host::Rect part = host::Rect(e.x, e.y, e.w, e.h).Intersection(host::Rect(0, 0, size.Width, size.Height));
+        const host::Rect part = areaRect.Intersection(host::Rect(0, 0, size.Width, size.Height));
         if (part.Width > 0 && part.Height > 0) {
-            host::PicturePtr patch = host::Picture::New32(part.Width, part.Height, render.DevicePixelRatio());
+            host::PicturePtr patch = host::Picture::New32(part.Width, part.Height, render->DevicePixelRatio());
             BlackenMask(*patch);
             patch->Mask()->Graphics().DrawPicture(*buffer.Mask(), 0, 0, part.Width, part.Height, part.Left, part.Top,
                                                   part.Width, part.Height);
-            render.Mask()->Graphics().DrawPicture(*patch, part.Left, part.Top);
+            render->Mask()->Graphics().DrawPicture(*patch, part.Left, part.Top);
         }
         // The colours are copied without blending.
         BlackenMask(*buffer.Mask());
+        render->Graphics().DrawPicture(buffer, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
     }
-    render.Graphics().DrawPicture(buffer, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
 
     if (mZoom < 1)
         ZoomDrawing(area);
@@ -190,7 +249,16 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     host::Deref(area, "area");
     if (!ContentBuffered()) return;
 
+    // Without a handler nothing is ever drawn in the drag layer: it keeps
+    // no buffer at all.
+    if (!events.PaintDragLayer || Closed) {
+        RenderDrag = nullptr;
+        renderDragScaled = nullptr;
+        return;
+    }
+
     std::string problem;
+    bool fresh = false;
     const bool ready = allocated(
         [&] {
             const double ratio = BufferRatio();
@@ -205,7 +273,7 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
             if (renderDragScaled &&
                 (renderDragScaled->HasAlphaChannel() != UseAlpha || renderDragScaled->DevicePixelRatio() != ratio))
                 renderDragScaled = nullptr;
-            area = DoubleRect::New(0, 0, size.Width, size.Height);
+            fresh = true;
         },
         problem);
     if (!ready) {
@@ -213,13 +281,17 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
         return;
     }
 
-    host::Picture& drag = *RenderDrag;
+    // A buffer made anew is drawn whole: the host's drag layer holds the
+    // few objects being dragged, wherever they are.
+    if (fresh) area = DoubleRect::New(0, 0, size.Width, size.Height);
+    const host::PicturePtr dragPicture = RenderDrag;
+    host::Picture& drag = *dragPicture;
     const IntRect e = edges(*area);
-    drag.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+    if (!fresh) drag.Graphics().ClearRect(e.x, e.y, e.w, e.h);
     host::Graphics* mask = nullptr;
     if (!UseAlpha) {
         mask = &drag.Mask()->Graphics();
-        WhitenMask(*drag.Mask());
+        if (!fresh) WhitenMask(*drag.Mask());
     }
 
     const bool drawn = raise(events.PaintDragLayer, drag.Graphics(), mask, area, 1.0, 0.0, 0.0);
@@ -232,15 +304,10 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
         return;
     }
 
-    // Nothing in the drag layer: it is empty as a whole.
-    if (UseAlpha) {
-        if (renderDragScaled)
-            renderDragScaled->Graphics().ClearRect(0, 0, renderDragScaled->Width(), renderDragScaled->Height());
-        drag.Graphics().ClearRect(0, 0, drag.Width(), drag.Height());
-    } else {
-        WhitenMask(*drag.Mask());
-        renderDragScaled = nullptr;
-    }
+    // Nothing in the drag layer: it is empty as a whole, and needs no buffer
+    // until the host draws in it again.
+    RenderDrag = nullptr;
+    renderDragScaled = nullptr;
 }
 
 void Driftpane::LayerBuffersUnavailable(const char* which, const host::Size& size, const std::string& problem) {
