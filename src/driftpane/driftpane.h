@@ -364,6 +364,14 @@ protected:
     // The content pixels in view (content coordinates, whole pixels), with
     // a margin for smoothing away from zoom 1.
     Vantry::DoubleRect VisibleContent() const;
+    // Renders the parts of the scrolling layer's regions that are in view
+    // (when `render`) and records their screen areas; false when the host
+    // closed or destroyed the control from its paint event.
+    bool RenderScrollingInView(bool render, const std::shared_ptr<bool>& alive);
+    // For a paint: the content that came into view without a refresh run
+    // (the control grew, the content was laid out anew) is rendered first.
+    // False when the host closed or destroyed the control meanwhile.
+    bool RenderPendingInView();
     void RefreshScroller(Scroller& scroller, const DoubleRectPtr& area);
 
     // ---- Layer buffers ----

@@ -60,6 +60,7 @@ bool Driftpane::FollowScreenRatio() {
 void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     SetInterpolationQuality(&g);
     AdjustBounds();
+    if (!RenderPendingInView()) return;
     const bool wholeControl = FollowScreenRatio();
     ViewBufferGraphics = &g;
     // The paint's graphics lives no longer than the paint.

@@ -149,26 +149,11 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     };
 
     // Scrolling layer: only the parts in view are rendered and consumed;
-    // the rest of each region stays listed until it scrolls into view. A
-    // buffer made anew holds nothing yet: the whole layer is pending then,
-    // and only what is in view is rendered now.
+    // the rest of each region stays listed until it scrolls into view.
     std::vector<DoubleRectPtr> waiting;
     if (!InvalidRegionsScrolling.empty()) {
-        const DoubleRect visible = VisibleContent();
-        if (render && PrepareRenderImage())
-            InvalidRegionsScrolling.Add(DoubleRect::New(0, 0, mScrollingLayerSize->Width, mScrollingLayerSize->Height));
-        const std::vector<DoubleRectPtr> taken = InvalidRegionsScrolling.TakeVisible(visible);
+        if (!RenderScrollingInView(render, alive)) return;
         waiting = InvalidRegionsScrolling.entries();
-        for (const DoubleRectPtr& e : taken) {
-            DoubleRectPtr z;
-            DoubleRectPtr s = onScreen(e, z);
-            if (render) {
-                DoubleRectPtr area = e;
-                RedrawScollingLayer(area);
-                if (Gone(alive, this)) return;
-            }
-            invalidateArea(s);
-        }
     }
 
     // Drag layer: every entry is consumed (none without scroll bounds).
@@ -215,6 +200,36 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
         arm(RefreshTimer.get());
     else if (!armedBefore && RefreshTimer)
         RefreshTimer->setMode(host::Timer::Mode::Off);
+}
+
+bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& alive) {
+    if (InvalidRegionsScrolling.empty()) return true;
+    const DoubleRect visible = VisibleContent();
+    // A buffer made anew holds nothing yet: the whole layer is pending then,
+    // and only what is in view is rendered now.
+    if (render && PrepareRenderImage())
+        InvalidRegionsScrolling.Add(DoubleRect::New(0, 0, mScrollingLayerSize->Width, mScrollingLayerSize->Height));
+    for (const DoubleRectPtr& e : InvalidRegionsScrolling.TakeVisible(visible)) {
+        const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
+        DoubleRectPtr copy = e->Clone();
+        const DoubleRectPtr z = ZoomRect(copy);
+        DoubleRectPtr s = DoubleRect::New(z->left() * mZoom + bounds.left(), z->top() * mZoom + bounds.top(),
+                                          z->width() * mZoom, z->height() * mZoom);
+        if (render) {
+            DoubleRectPtr area = e;
+            RedrawScollingLayer(area);
+            if (Gone(alive, this)) return false;
+        }
+        invalidateArea(s);
+    }
+    return true;
+}
+
+bool Driftpane::RenderPendingInView() {
+    const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
+    if (!buffered || !mbounds || !mScrollingLayerSize || !RenderImage) return true;
+    const std::shared_ptr<bool> alive = Alive;
+    return RenderScrollingInView(true, alive);
 }
 
 Vantry::DoubleRect Driftpane::VisibleContent() const {

@@ -401,6 +401,31 @@ TEST(LayerBuffersFirstRefresh, OnlyWhatIsInViewIsRenderedAndTheRestOnceItScrolls
     }
 }
 
+// Content that comes into view without a refresh run (here the control
+// grows) is rendered before it is painted, not shown blank.
+TEST(LayerBuffersFirstRefresh, ContentBroughtIntoViewByAGrowingControlIsRenderedForThePaint) {
+    testsupport::ScopedFakeServices services;
+    testsupport::DriftpaneProbe p;
+    p.setSize(200, 150);
+    p.Open();
+    p.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* mask, const DoubleRectPtr&, double s,
+                                       double ox, double oy) {
+        FillContent(g, mask, 300, 20, 20, 20, s, ox, oy, kRed);
+        return true;
+    };
+    p.setScrollingLayerSize(std::make_shared<host::Size>(2000, 2000));
+    p.setRenderMode(Driftpane::Mode::Raster);
+    p.RefreshTimer->Fire();
+    ASSERT_TRUE(p.RenderImage);
+    ASSERT_EQ(p.RenderImage->RGBSurface().Pixel(305, 25).Alpha, 255);  // out of view: not drawn yet
+
+    p.setSize(400, 150);
+    host::PicturePtr screen = host::Picture::NewAlpha(400, 150);
+    p.RenderInto(*screen);
+    EXPECT_EQ(screen->RGBSurface().Pixel(305, 25), kRed);
+    EXPECT_EQ(p.RenderImage->RGBSurface().Pixel(305, 25), kRed);
+}
+
 TEST_F(LayerBuffers, NoDragBufferWithoutADragLayerAndNoStagingPictureWithAlpha) {
     pane.events.PaintScrollingLayer = [](host::Graphics&, host::Graphics*, const DoubleRectPtr&, double, double,
                                          double) { return true; };
