@@ -1,6 +1,13 @@
 // Layer buffers: the rendered copies of the dynamic scrolling layer and the
 // drag layer at zoom 1, rebuilt region by region by the refresh run.
 //
+// The host paints the scrolling layer straight into RenderImage, under a
+// clip to the area; only simulated alpha (a coverage mask of the host's own)
+// needs the staging picture BufferImage. A RenderImage made anew renders
+// what is in view, and the rest of the layer waits in the region list until
+// it scrolls into view. The drag layer has a buffer only while the host
+// draws something in it.
+//
 // With UseAlpha the buffers are alpha pictures: whatever the host leaves
 // undrawn stays transparent. Without it they are 32-bit pictures whose grey
 // mask carries transparency (white transparent, black opaque): the drag
@@ -28,15 +35,17 @@ using Vantry::DoubleRect;
 namespace {
 
 // Layer-sized pictures the control may keep for the content: RenderImage,
-// BufferImage, RenderDrag and the two reduced copies (which are at most
-// layer-sized). Without alpha each one also has a mask of the same size.
-constexpr std::int64_t kLayerPictures = 5;
+// RenderDrag and the two reduced copies (which are at most layer-sized),
+// and BufferImage with simulated alpha. Without alpha each one also has a
+// mask of the same size.
+constexpr std::int64_t kLayerPictures = 4;
 constexpr std::int64_t kBytesPerPixel = 4;
 
 // In device pixels: ratio x ratio of them for every logical pixel.
-std::int64_t contentBufferBytes(const host::Size& size, bool useAlpha, double ratio) {
+std::int64_t contentBufferBytes(const host::Size& size, bool useAlpha, bool simulated, double ratio) {
     const double pixels = std::ceil(size.Width * ratio) * std::ceil(size.Height * ratio);
-    return std::int64_t(std::min(pixels, 1e15)) * kBytesPerPixel * kLayerPictures * (useAlpha ? 1 : 2);
+    return std::int64_t(std::min(pixels, 1e15)) * kBytesPerPixel * (kLayerPictures + (simulated ? 1 : 0)) *
+           (useAlpha ? 1 : 2);
 }
 
 struct IntRect {
@@ -61,7 +70,7 @@ bool Driftpane::ContentBuffered() {
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     const bool sameSize = size == UnbufferedLayerSize;
     const bool empty = size.Width <= 0 || size.Height <= 0;
-    const std::int64_t bytes = empty ? 0 : contentBufferBytes(size, UseAlpha, BufferRatio());
+    const std::int64_t bytes = empty ? 0 : contentBufferBytes(size, UseAlpha, !UseAlpha && mSimulateAlpha, BufferRatio());
     const bool tooLarge = bytes > host::Picture::MaxBytes();
     if (!empty && !tooLarge && !(sameSize && LayerAllocationFailed)) return true;
 

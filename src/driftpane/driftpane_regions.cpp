@@ -257,7 +257,8 @@ void Driftpane::Refresh(bool) {
     RenderImage = nullptr;
     RenderImageScaled = nullptr;
     renderDragScaled = nullptr;
-    // The buffers are rebuilt whole by the next run that redraws a layer.
+    // The buffers are made anew by the next run that redraws a layer, which
+    // renders what is in view and lists the rest of the layer for later.
     // While the screen is painted from them, record the visible part of both
     // layers so that such a run follows: otherwise the content would stay
     // missing until the host happened to record something.
