@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driftpane/kineticmotion.h"
+#include "driftpane/regionlist.h"
 #include "geometry/doublerect.h"
 #include "host/canvas.h"
 #include "host/color.h"
@@ -312,10 +313,11 @@ protected:
 
     // ---- Rendering ----
     std::unique_ptr<host::Timer> RefreshTimer;
-    std::vector<DoubleRectPtr> InvalidRegionsScrolling;
-    std::vector<DoubleRectPtr> InvalidRegionsStatic;
-    std::vector<DoubleRectPtr> InvalidRegionsDrag;
-    std::vector<DoubleRectPtr> InvalidRegions;
+    // Invalid regions per layer (content, view, content and view coordinates), empty at creation.
+    RegionList InvalidRegionsScrolling{RegionList::Merge::OverlappingUnlessContained};
+    RegionList InvalidRegionsStatic{RegionList::Merge::None};
+    RegionList InvalidRegionsDrag{RegionList::Merge::Overlapping};
+    RegionList InvalidRegions{RegionList::Merge::OverlappingOrNested};
     host::PicturePtr RenderImage;
     host::PicturePtr RenderDrag;
     host::PicturePtr BufferImage;
@@ -398,11 +400,26 @@ protected:
     static std::vector<DoubleRectPtr> RectDivide(const DoubleRectPtr& a, const DoubleRectPtr& b);
     static std::vector<DoubleRectPtr> RectSubtract(const DoubleRectPtr& a, const DoubleRectPtr& b);
     void RefreshTimerRun(host::Timer* sender);
+    // The content pixels in view (content coordinates, whole pixels), with
+    // a margin for smoothing away from zoom 1.
+    Vantry::DoubleRect VisibleContent() const;
+    // Renders the parts of the scrolling layer's regions that are in view
+    // (when `render`) and records their screen areas; false when the host
+    // closed or destroyed the control from its paint event.
+    bool RenderScrollingInView(bool render, const std::shared_ptr<bool>& alive);
+    // For a paint: the content that came into view without a refresh run
+    // (the control grew, the content was laid out anew) is rendered first.
+    // False when the host closed or destroyed the control meanwhile.
+    bool RenderPendingInView();
     void RefreshScroller(Scroller& scroller, const DoubleRectPtr& area);
 
     // ---- Layer buffers ----
     void RedrawScollingLayer(DoubleRectPtr& area);
     void RedrawDragLayer(DoubleRectPtr& area);
+    // Makes RenderImage the layer's size and kind; true when it was made
+    // anew (and so holds nothing yet), false when it was there already or
+    // cannot be had.
+    bool PrepareRenderImage();
     // Whether the content layers can be kept in buffers at the current
     // content size. Content that is empty or too large for memory is drawn
     // directly by the host, as in Vector mode, and said once on stderr.

@@ -1,6 +1,13 @@
 // Layer buffers: the rendered copies of the dynamic scrolling layer and the
 // drag layer at zoom 1, rebuilt region by region by the refresh run.
 //
+// The host paints the scrolling layer straight into RenderImage, under a
+// clip to the area; only simulated alpha (a coverage mask of the host's own)
+// needs the staging picture BufferImage. A RenderImage made anew renders
+// what is in view, and the rest of the layer waits in the region list until
+// it scrolls into view. The drag layer has a buffer only while the host
+// draws something in it.
+//
 // With UseAlpha the buffers are alpha pictures: whatever the host leaves
 // undrawn stays transparent. Without it they are 32-bit pictures whose grey
 // mask carries transparency (white transparent, black opaque): the drag
@@ -28,15 +35,17 @@ using Vantry::DoubleRect;
 namespace {
 
 // Layer-sized pictures the control may keep for the content: RenderImage,
-// BufferImage, RenderDrag and the two reduced copies (which are at most
-// layer-sized). Without alpha each one also has a mask of the same size.
-constexpr std::int64_t kLayerPictures = 5;
+// RenderDrag and the two reduced copies (which are at most layer-sized),
+// and BufferImage with simulated alpha. Without alpha each one also has a
+// mask of the same size.
+constexpr std::int64_t kLayerPictures = 4;
 constexpr std::int64_t kBytesPerPixel = 4;
 
 // In device pixels: ratio x ratio of them for every logical pixel.
-std::int64_t contentBufferBytes(const host::Size& size, bool useAlpha, double ratio) {
+std::int64_t contentBufferBytes(const host::Size& size, bool useAlpha, bool simulated, double ratio) {
     const double pixels = std::ceil(size.Width * ratio) * std::ceil(size.Height * ratio);
-    return std::int64_t(std::min(pixels, 1e15)) * kBytesPerPixel * kLayerPictures * (useAlpha ? 1 : 2);
+    return std::int64_t(std::min(pixels, 1e15)) * kBytesPerPixel * (kLayerPictures + (simulated ? 1 : 0)) *
+           (useAlpha ? 1 : 2);
 }
 
 struct IntRect {
@@ -61,7 +70,7 @@ bool Driftpane::ContentBuffered() {
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     const bool sameSize = size == UnbufferedLayerSize;
     const bool empty = size.Width <= 0 || size.Height <= 0;
-    const std::int64_t bytes = empty ? 0 : contentBufferBytes(size, UseAlpha, BufferRatio());
+    const std::int64_t bytes = empty ? 0 : contentBufferBytes(size, UseAlpha, !UseAlpha && mSimulateAlpha, BufferRatio());
     const bool tooLarge = bytes > host::Picture::MaxBytes();
     if (!empty && !tooLarge && !(sameSize && LayerAllocationFailed)) return true;
 
@@ -103,6 +112,57 @@ bool allocated(F&& f, std::string& problem) {
 
 }  // namespace
 
+bool Driftpane::PrepareRenderImage() {
+    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+    if (!ContentBuffered()) return false;
+    const double ratio = BufferRatio();
+    if (!needsPicture(RenderImage, size, UseAlpha, ratio)) return false;
+
+    std::string problem;
+    const bool ready = allocated(
+        [&] {
+            RenderImage = nullptr;
+            host::PicturePtr image = newLayerPicture(size, UseAlpha, ratio);
+            if (UseAlpha)
+                SetInterpolationQuality(&image->Graphics());
+            else if (mSimulateAlpha)
+                WhitenMask(*image->Mask());
+            RenderImage = image;
+            // A reduced copy of the other kind cannot be updated from it.
+            if (RenderImageScaled && (RenderImageScaled->HasAlphaChannel() != UseAlpha ||
+                                      RenderImageScaled->DevicePixelRatio() != ratio))
+                RenderImageScaled = nullptr;
+        },
+        problem);
+    if (!ready) {
+        LayerBuffersUnavailable("layer buffers", size, problem);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Restores a picture's graphics state when the scope ends, however it ends;
+// it holds the picture, so the restore is safe even when the control that
+// drew into it was destroyed meanwhile.
+class ClipScope {
+public:
+    ClipScope(host::PicturePtr picture, const host::Rect& r) : picture_(std::move(picture)) {
+        host::Graphics& g = picture_->Graphics();
+        g.SaveState();
+        g.ClipToRect(r.Intersection(host::Rect(0, 0, g.Width(), g.Height())));
+    }
+    ~ClipScope() { picture_->Graphics().RestoreState(); }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+private:
+    host::PicturePtr picture_;
+};
+
+}  // namespace
+
 void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     // The host may close or destroy the control from its paint event.
     const std::shared_ptr<bool> alive = Alive;
@@ -110,72 +170,80 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     host::Deref(area, "area");
     if (!ContentBuffered()) return;
 
-    std::string problem;
-    const bool ready = allocated(
-        [&] {
-            const double ratio = BufferRatio();
-            if (needsPicture(RenderImage, size, UseAlpha, ratio)) {
-                RenderImage = nullptr;
-                host::PicturePtr image = newLayerPicture(size, UseAlpha, ratio);
-                if (UseAlpha)
-                    SetInterpolationQuality(&image->Graphics());
-                else if (mSimulateAlpha)
-                    WhitenMask(*image->Mask());
-                RenderImage = image;
-                // A reduced copy of the other kind cannot be updated from it.
-                if (RenderImageScaled && (RenderImageScaled->HasAlphaChannel() != UseAlpha ||
-                                          RenderImageScaled->DevicePixelRatio() != ratio))
-                    RenderImageScaled = nullptr;
-                area = DoubleRect::New(0, 0, size.Width, size.Height);
-            }
-            if (needsPicture(BufferImage, size, UseAlpha, ratio)) {
-                BufferImage = nullptr;
-                BufferImage = newLayerPicture(size, UseAlpha, ratio);
-            }
-        },
-        problem);
-    if (!ready) {
-        LayerBuffersUnavailable("layer buffers", size, problem);
-        return;
+    if (PrepareRenderImage()) {
+        // A buffer made anew holds nothing: the rest of the layer is listed
+        // and rendered once it is in view (the refresh run lists the whole
+        // layer before it gets here, so this is for callers outside a run).
+        const std::vector<DoubleRectPtr> rest =
+            Vantry::RectSubtract(area, DoubleRect::New(0, 0, size.Width, size.Height));
+        for (const DoubleRectPtr& piece : rest) InvalidRegionsScrolling.Add(piece);
+        if (!rest.empty() && RefreshTimer && RefreshTimer->mode() == host::Timer::Mode::Off)
+            RefreshTimer->setMode(host::Timer::Mode::Single);
     }
+    if (!RenderImage) return;  // it cannot be had: the layers are drawn directly
 
-    host::Picture& render = *RenderImage;
-    host::Picture& buffer = *BufferImage;
+    const host::PicturePtr render = RenderImage;
     const bool simulated = !UseAlpha && mSimulateAlpha;
-    host::Graphics* mask = nullptr;
-    if (simulated) {
-        mask = &buffer.Mask()->Graphics();
-        WhitenMask(*buffer.Mask());
-    }
-
     const IntRect e = edges(*area);
-    render.Graphics().ClearRect(e.x, e.y, e.w, e.h);
-    buffer.Graphics().ClearRect(e.x, e.y, e.w, e.h);
-    if (simulated) render.Mask()->Graphics().ClearRect(e.x, e.y, e.w, e.h);
-    if (!simulated && mImage) buffer.Graphics().DrawPicture(*mImage, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
+    const host::Rect areaRect(e.x, e.y, e.w, e.h);
 
-    // An answer of false means the host drew nothing: the area is empty,
-    // which the cleared buffers already show; it is carried on like any
-    // other area, so the reduced copy shows the area empty as well.
-    raise(events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0, 0.0, 0.0);
-    if (Gone(alive, this)) return;
+    if (!simulated) {
+        // The host draws straight into the buffer, under a clip to the area:
+        // only the area changes, whatever the host draws beyond it.
+        BufferImage = nullptr;
+        render->Graphics().ClearRect(e.x, e.y, e.w, e.h);
+        ClipScope clip(render, areaRect);
+        if (mImage) render->Graphics().DrawPicture(*mImage, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
+        // An answer of false means the host drew nothing: the area is empty,
+        // which the cleared buffer already shows; it is carried on like any
+        // other area, so the reduced copy shows the area empty as well.
+        raise(events.PaintScrollingLayer, render->Graphics(), nullptr, area, 1.0, 0.0, 0.0);
+        if (Gone(alive, this)) return;
+    } else {
+        // With simulated alpha the host draws its coverage into a mask of
+        // its own, which is then carried into RenderImage's mask: a staging
+        // picture is needed for that.
+        std::string problem;
+        const bool ready = allocated(
+            [&] {
+                const double ratio = BufferRatio();
+                if (needsPicture(BufferImage, size, UseAlpha, ratio)) {
+                    BufferImage = nullptr;
+                    BufferImage = newLayerPicture(size, UseAlpha, ratio);
+                }
+            },
+            problem);
+        if (!ready) {
+            LayerBuffersUnavailable("layer buffers", size, problem);
+            return;
+        }
+        const host::PicturePtr staging = BufferImage;
+        host::Picture& buffer = *staging;
+        host::Graphics* mask = &buffer.Mask()->Graphics();
+        WhitenMask(*buffer.Mask());
 
-    if (simulated) {
+        render->Graphics().ClearRect(e.x, e.y, e.w, e.h);
+        buffer.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+        render->Mask()->Graphics().ClearRect(e.x, e.y, e.w, e.h);
+
+        raise(events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0, 0.0, 0.0);
+        if (Gone(alive, this)) return;
+
         // Carry the host's coverage of the area into RenderImage's mask: a
         // black patch drawn through the coverage turns the mask black where
         // the host drew and leaves it white (transparent) elsewhere.
-        const host::Rect part = host::Rect(e.x, e.y, e.w, e.h).Intersection(host::Rect(0, 0, size.Width, size.Height));
+        const host::Rect part = areaRect.Intersection(host::Rect(0, 0, size.Width, size.Height));
         if (part.Width > 0 && part.Height > 0) {
-            host::PicturePtr patch = host::Picture::New32(part.Width, part.Height, render.DevicePixelRatio());
+            host::PicturePtr patch = host::Picture::New32(part.Width, part.Height, render->DevicePixelRatio());
             BlackenMask(*patch);
             patch->Mask()->Graphics().DrawPicture(*buffer.Mask(), 0, 0, part.Width, part.Height, part.Left, part.Top,
                                                   part.Width, part.Height);
-            render.Mask()->Graphics().DrawPicture(*patch, part.Left, part.Top);
+            render->Mask()->Graphics().DrawPicture(*patch, part.Left, part.Top);
         }
         // The colours are copied without blending.
         BlackenMask(*buffer.Mask());
+        render->Graphics().DrawPicture(buffer, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
     }
-    render.Graphics().DrawPicture(buffer, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);
 
     if (mZoom < 1)
         ZoomDrawing(area);
@@ -190,7 +258,16 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     host::Deref(area, "area");
     if (!ContentBuffered()) return;
 
+    // Without a handler nothing is ever drawn in the drag layer: it keeps
+    // no buffer at all.
+    if (!events.PaintDragLayer || Closed) {
+        RenderDrag = nullptr;
+        renderDragScaled = nullptr;
+        return;
+    }
+
     std::string problem;
+    bool fresh = false;
     const bool ready = allocated(
         [&] {
             const double ratio = BufferRatio();
@@ -205,7 +282,7 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
             if (renderDragScaled &&
                 (renderDragScaled->HasAlphaChannel() != UseAlpha || renderDragScaled->DevicePixelRatio() != ratio))
                 renderDragScaled = nullptr;
-            area = DoubleRect::New(0, 0, size.Width, size.Height);
+            fresh = true;
         },
         problem);
     if (!ready) {
@@ -213,13 +290,17 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
         return;
     }
 
-    host::Picture& drag = *RenderDrag;
+    // A buffer made anew is drawn whole: the host's drag layer holds the
+    // few objects being dragged, wherever they are.
+    if (fresh) area = DoubleRect::New(0, 0, size.Width, size.Height);
+    const host::PicturePtr dragPicture = RenderDrag;
+    host::Picture& drag = *dragPicture;
     const IntRect e = edges(*area);
-    drag.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+    if (!fresh) drag.Graphics().ClearRect(e.x, e.y, e.w, e.h);
     host::Graphics* mask = nullptr;
     if (!UseAlpha) {
         mask = &drag.Mask()->Graphics();
-        WhitenMask(*drag.Mask());
+        if (!fresh) WhitenMask(*drag.Mask());
     }
 
     const bool drawn = raise(events.PaintDragLayer, drag.Graphics(), mask, area, 1.0, 0.0, 0.0);
@@ -232,15 +313,10 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
         return;
     }
 
-    // Nothing in the drag layer: it is empty as a whole.
-    if (UseAlpha) {
-        if (renderDragScaled)
-            renderDragScaled->Graphics().ClearRect(0, 0, renderDragScaled->Width(), renderDragScaled->Height());
-        drag.Graphics().ClearRect(0, 0, drag.Width(), drag.Height());
-    } else {
-        WhitenMask(*drag.Mask());
-        renderDragScaled = nullptr;
-    }
+    // Nothing in the drag layer: it is empty as a whole, and needs no buffer
+    // until the host draws in it again.
+    RenderDrag = nullptr;
+    renderDragScaled = nullptr;
 }
 
 void Driftpane::LayerBuffersUnavailable(const char* which, const host::Size& size, const std::string& problem) {

@@ -60,6 +60,7 @@ bool Driftpane::FollowScreenRatio() {
 void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     SetInterpolationQuality(&g);
     AdjustBounds();
+    if (!RenderPendingInView()) return;
     const bool wholeControl = FollowScreenRatio();
     // Painting in another layout than the one the screen is known to show
     // (the bounds were changed without a repaint of the whole control):

@@ -36,13 +36,6 @@ Vantry::DoubleRectPtr snapped(double x, double y, double width, double height) {
 // column and row included.
 DoubleRect layerRect(const host::Size& size) { return DoubleRect(0, 0, size.Width, size.Height); }
 
-bool removeEntry(std::vector<Vantry::DoubleRectPtr>& list, const Vantry::DoubleRectPtr& e) {
-    auto pos = std::find(list.begin(), list.end(), e);
-    if (pos == list.end()) return false;
-    list.erase(pos);
-    return true;
-}
-
 }  // namespace
 
 // ---- Recording ----------------------------------------------------------------
@@ -73,28 +66,13 @@ void Driftpane::invalidateScrolling(double x, double y, double width, double hei
     if (intersects && !contained) r = r->Intersection(layer);
 
     // An entry that already covers r stays as it is (r is added as well);
-    // every other overlapping entry is absorbed into r.
-    auto& list = InvalidRegionsScrolling;
-    for (auto it = list.begin(); it != list.end();) {
-        const DoubleRect& e = **it;
-        if (!e.Contains(*r) && e.Intersects(*r)) {
-            r = r->Union(e);
-            it = list.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    list.push_back(r);
-
-    // Split into the part in view, rendered by the next run, and the hidden
-    // pieces, which wait in the list until they scroll into view.
-    const DoubleRect visible(std::max(0.0, -bounds.left() / mZoom), std::max(0.0, -bounds.top() / mZoom),
-                             Width() / mZoom, Height() / mZoom);
-    if (visible.Intersects(*r)) {
-        const std::vector<DoubleRectPtr> hidden = RectSubtract(std::make_shared<DoubleRect>(visible), r);
-        list.back() = visible.Intersection(*r);
-        list.insert(list.end(), hidden.begin(), hidden.end());
-    }
+    // every other overlapping entry is absorbed into r. Then r is split into
+    // the part in view, rendered by the next run, and the hidden pieces,
+    // which wait in the list until they scroll into view.
+    InvalidRegionsScrolling.Add(r);
+    InvalidRegionsScrolling.SplitLast(DoubleRect(std::max(0.0, -bounds.left() / mZoom),
+                                                 std::max(0.0, -bounds.top() / mZoom), Width() / mZoom,
+                                                 Height() / mZoom));
     arm(RefreshTimer.get());
 }
 
@@ -108,16 +86,8 @@ void Driftpane::invalidateDrag(double x, double y, double width, double height) 
     if (!intersects && !layer.Contains(*r)) return;
     if (intersects) r = r->Intersection(layer);
 
-    auto& list = InvalidRegionsDrag;
-    for (auto it = list.begin(); it != list.end();) {
-        if ((*it)->Intersects(*r)) {
-            r = r->Union(**it);
-            it = list.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    list.push_back(r);
+    // Every overlapping entry is absorbed, even one that contains r.
+    InvalidRegionsDrag.Add(r);
     arm(RefreshTimer.get());
 }
 
@@ -130,70 +100,27 @@ void Driftpane::invalidateArea(DoubleRectPtr area) {
     if (!finite(host::Deref(area, "area"))) return;
     // The containment tests catch rectangles of zero size, which the open
     // overlap test misses. Areas that only touch stay apart.
-    auto& list = InvalidRegions;
-    for (auto it = list.begin(); it != list.end();) {
-        const DoubleRect& e = **it;
-        if (e.Intersects(*area) || e.Contains(*area) || area->Contains(e)) {
-            area = e.Union(*area);
-            it = list.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    list.push_back(std::move(area));
+    InvalidRegions.Add(area);
     arm(RefreshTimer.get());
 }
 
 // ---- Rectangle arithmetic ------------------------------------------------------
 
 std::vector<Driftpane::DoubleRectPtr> Driftpane::RectDivide(const DoubleRectPtr& a, const DoubleRectPtr& b) {
-    const DoubleRect& ra = host::Deref(a, "rectangle a");
-    const DoubleRect& rb = host::Deref(b, "rectangle b");
-    std::vector<DoubleRectPtr> result;
-    if (!ra.Intersects(rb)) return result;
-
-    std::array<double, 4> xs{ra.left(), rb.left(), ra.right(), rb.right()};
-    std::array<double, 4> ys{ra.top(), rb.top(), ra.bottom(), rb.bottom()};
-    std::sort(xs.begin(), xs.end());
-    std::sort(ys.begin(), ys.end());
-
-    // The bounding box cut into a grid of at most 3 x 3 cells, numbered row
-    // by row. A cut splits a cell at an absolute coordinate; the cell keeps
-    // the part left of (above) the cut.
-    std::array<DoubleRectPtr, 9> cell;
-    auto cutX = [](const DoubleRectPtr& c, double v) { return c->SplitHorizontal(v - c->left()); };
-    auto cutY = [](const DoubleRectPtr& c, double v) { return c->SplitVertical(v - c->top()); };
-    cell[0] = ra.Union(rb);
-    cell[1] = cutX(cell[0], xs[1]);
-    cell[2] = cutX(cell[1] ? cell[1] : cell[0], xs[2]);
-    for (int col = 0; col < 3; ++col)
-        if (cell[col]) cell[3 + col] = cutY(cell[col], ys[1]);
-    for (int col = 0; col < 3; ++col) {
-        const DoubleRectPtr& source = cell[3 + col] ? cell[3 + col] : cell[col];
-        if (source) cell[6 + col] = cutY(source, ys[2]);
-    }
-
-    for (const DoubleRectPtr& c : cell)
-        if (c && c->width() != 0 && c->height() != 0 && !ra.Contains(*c)) result.push_back(c);
-    return result;
+    return Vantry::RectDivide(a, b);
 }
 
-// b minus a. The intersection lies inside b, so the grid spans b itself.
-// Meant for rectangles that intersect: for disjoint ones the result is empty.
 std::vector<Driftpane::DoubleRectPtr> Driftpane::RectSubtract(const DoubleRectPtr& a, const DoubleRectPtr& b) {
-    const DoubleRect& rb = host::Deref(b, "rectangle b");
-    return RectDivide(host::Deref(a, "rectangle a").Intersection(rb), b);
+    return Vantry::RectSubtract(a, b);
 }
 
 // ---- The refresh run ---------------------------------------------------------------
 //
 // A run must end even when the host records a region from inside the paint
 // events it raises (or the platform from inside its invalidation). Each pass
-// therefore walks only the entries that were listed when the pass began;
-// whatever is recorded during the run waits for the next run, which that
-// recording arms (the single-shot timer is off while its action runs). An
-// entry that a recording during the pass absorbed into a newer one is left to
-// that newer entry.
+// therefore takes its entries out of the list when it begins; whatever is
+// recorded during the run waits for the next run, which that recording arms
+// (the single-shot timer is off while its action runs).
 //
 // The view areas that the passes themselves record are handed to the
 // platform by the same run, so they leave no further run behind: the timer
@@ -203,8 +130,13 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // The host may close or destroy the control from the paint events.
     const std::shared_ptr<bool> alive = Alive;
     const bool armedBefore = RefreshTimer && RefreshTimer->mode() != host::Timer::Mode::Off;
-    const DoubleRect view(0, 0, Width(), Height());
     const bool render = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
+    // Regions are placed with the bounds the next paint shows: a pending
+    // layout check (after a zoom or size change) may still move the content.
+    if (mbounds) {
+        AdjustBounds();
+        if (Gone(alive, this)) return;
+    }
 
     // The area on screen of a content region, widened to whole pixels at the
     // current zoom; `z` receives the widened region in content coordinates.
@@ -216,31 +148,19 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
                                z->width() * mZoom, z->height() * mZoom);
     };
 
-    // Scrolling layer: only what is in view is rendered and consumed.
-    const std::vector<DoubleRectPtr> scrolling = InvalidRegionsScrolling;
-    for (const DoubleRectPtr& e : scrolling) {
-        if (std::find(InvalidRegionsScrolling.begin(), InvalidRegionsScrolling.end(), e) ==
-            InvalidRegionsScrolling.end())
-            continue;
-        DoubleRectPtr z;
-        DoubleRectPtr s = onScreen(e, z);
-        if (!view.Intersects(*s) && !view.Contains(*s)) continue;
-        removeEntry(InvalidRegionsScrolling, e);
-        if (render) {
-            DoubleRectPtr area = e;
-            RedrawScollingLayer(area);
-            if (Gone(alive, this)) return;
-        }
-        invalidateArea(s);
+    // Scrolling layer: only the parts in view are rendered and consumed;
+    // the rest of each region stays listed until it scrolls into view.
+    std::vector<DoubleRectPtr> waiting;
+    if (!InvalidRegionsScrolling.empty()) {
+        if (!RenderScrollingInView(render, alive)) return;
+        waiting = InvalidRegionsScrolling.entries();
     }
 
-    // Drag layer: every entry is consumed.
-    const std::vector<DoubleRectPtr> drag = InvalidRegionsDrag;
-    for (const DoubleRectPtr& e : drag) {
-        if (std::find(InvalidRegionsDrag.begin(), InvalidRegionsDrag.end(), e) == InvalidRegionsDrag.end()) continue;
+    // Drag layer: every entry is consumed (none without scroll bounds).
+    if (!InvalidRegionsDrag.empty()) host::Deref(mbounds, "scroll bounds");
+    for (const DoubleRectPtr& e : InvalidRegionsDrag.TakeAll()) {
         DoubleRectPtr z;
         DoubleRectPtr s = onScreen(e, z);
-        removeEntry(InvalidRegionsDrag, e);
         if (render) {
             RedrawDragLayer(z);
             if (Gone(alive, this)) return;
@@ -249,8 +169,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     }
 
     // Static overlay: already in view coordinates.
-    std::vector<DoubleRectPtr> statics;
-    statics.swap(InvalidRegionsStatic);
+    std::vector<DoubleRectPtr> statics = InvalidRegionsStatic.TakeAll();
     while (!statics.empty()) {
         DoubleRectPtr e = statics.back();
         statics.pop_back();
@@ -258,8 +177,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     }
 
     // View areas go to the platform, last first.
-    std::vector<DoubleRectPtr> areas;
-    areas.swap(InvalidRegions);
+    std::vector<DoubleRectPtr> areas = InvalidRegions.TakeAll();
     while (!areas.empty()) {
         const DoubleRectPtr e = areas.back();
         areas.pop_back();
@@ -277,11 +195,54 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // brings them up again.
     bool pending = !InvalidRegionsDrag.empty() || !InvalidRegionsStatic.empty() || !InvalidRegions.empty();
     for (const DoubleRectPtr& e : InvalidRegionsScrolling)
-        if (std::find(scrolling.begin(), scrolling.end(), e) == scrolling.end()) pending = true;
+        if (std::find(waiting.begin(), waiting.end(), e) == waiting.end()) pending = true;
     if (pending)
         arm(RefreshTimer.get());
     else if (!armedBefore && RefreshTimer)
         RefreshTimer->setMode(host::Timer::Mode::Off);
+}
+
+bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& alive) {
+    if (InvalidRegionsScrolling.empty()) return true;
+    const DoubleRect visible = VisibleContent();
+    // A buffer made anew holds nothing yet: the whole layer is pending then,
+    // and only what is in view is rendered now.
+    if (render && PrepareRenderImage())
+        InvalidRegionsScrolling.Add(DoubleRect::New(0, 0, mScrollingLayerSize->Width, mScrollingLayerSize->Height));
+    for (const DoubleRectPtr& e : InvalidRegionsScrolling.TakeVisible(visible)) {
+        const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
+        DoubleRectPtr copy = e->Clone();
+        const DoubleRectPtr z = ZoomRect(copy);
+        DoubleRectPtr s = DoubleRect::New(z->left() * mZoom + bounds.left(), z->top() * mZoom + bounds.top(),
+                                          z->width() * mZoom, z->height() * mZoom);
+        if (render) {
+            DoubleRectPtr area = e;
+            RedrawScollingLayer(area);
+            if (Gone(alive, this)) return false;
+        }
+        invalidateArea(s);
+    }
+    return true;
+}
+
+bool Driftpane::RenderPendingInView() {
+    const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
+    if (!buffered || !mbounds || !mScrollingLayerSize || !RenderImage) return true;
+    const std::shared_ptr<bool> alive = Alive;
+    return RenderScrollingInView(true, alive);
+}
+
+Vantry::DoubleRect Driftpane::VisibleContent() const {
+    const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
+    const double z = mZoom;
+    // Away from zoom 1 a screen pixel mixes content pixels around it
+    // (smoothing, and the whole-pixel steps of the reduced copy): a margin
+    // of those is rendered with the view.
+    const double margin = z == 1 ? 0 : std::ceil(std::max(1.0, 1 / z)) + std::max<Int32>(1, MinMultiple) + 3;
+    const double l = std::floor(-bounds.left() / z - margin), t = std::floor(-bounds.top() / z - margin);
+    const double r = std::ceil((Width() - bounds.left()) / z + margin);
+    const double b = std::ceil((Height() - bounds.top()) / z + margin);
+    return DoubleRect(l, t, r - l, b - t);
 }
 
 void Driftpane::RefreshScroller(Scroller&, const DoubleRectPtr& area) { invalidateArea(area); }
@@ -296,7 +257,8 @@ void Driftpane::Refresh(bool) {
     RenderImage = nullptr;
     RenderImageScaled = nullptr;
     renderDragScaled = nullptr;
-    // The buffers are rebuilt whole by the next run that redraws a layer.
+    // The buffers are made anew by the next run that redraws a layer, which
+    // renders what is in view and lists the rest of the layer for later.
     // While the screen is painted from them, record the visible part of both
     // layers so that such a run follows: otherwise the content would stay
     // missing until the host happened to record something.

@@ -2,6 +2,7 @@
 #include "geometry/doublerect.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "host/errors.h"
@@ -193,6 +194,47 @@ bool Intersects(const host::Rect& r, const DoubleRect& d) {
 
 bool Intersects(const host::Rect& r, const DoubleRectPtr& d) {
     return Intersects(r, host::Deref(d, "Vantry.Intersects d"));
+}
+
+// ---------------------------------------------------------------- division
+
+std::vector<DoubleRectPtr> RectDivide(const DoubleRectPtr& a, const DoubleRectPtr& b) {
+    const DoubleRect& ra = host::Deref(a, "rectangle a");
+    const DoubleRect& rb = host::Deref(b, "rectangle b");
+    std::vector<DoubleRectPtr> result;
+    if (!ra.Intersects(rb)) return result;
+
+    std::array<double, 4> xs{ra.left(), rb.left(), ra.right(), rb.right()};
+    std::array<double, 4> ys{ra.top(), rb.top(), ra.bottom(), rb.bottom()};
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+
+    // The bounding box cut into a grid of at most 3 x 3 cells, numbered row
+    // by row. A cut splits a cell at an absolute coordinate; the cell keeps
+    // the part left of (above) the cut.
+    std::array<DoubleRectPtr, 9> cell;
+    auto cutX = [](const DoubleRectPtr& c, double v) { return c->SplitHorizontal(v - c->left()); };
+    auto cutY = [](const DoubleRectPtr& c, double v) { return c->SplitVertical(v - c->top()); };
+    cell[0] = ra.Union(rb);
+    cell[1] = cutX(cell[0], xs[1]);
+    cell[2] = cutX(cell[1] ? cell[1] : cell[0], xs[2]);
+    for (int col = 0; col < 3; ++col)
+        if (cell[col]) cell[3 + col] = cutY(cell[col], ys[1]);
+    for (int col = 0; col < 3; ++col) {
+        const DoubleRectPtr& source = cell[3 + col] ? cell[3 + col] : cell[col];
+        if (source) cell[6 + col] = cutY(source, ys[2]);
+    }
+
+    for (const DoubleRectPtr& c : cell)
+        if (c && c->width() != 0 && c->height() != 0 && !ra.Contains(*c)) result.push_back(c);
+    return result;
+}
+
+// b minus a. The intersection lies inside b, so the grid spans b itself.
+// Meant for rectangles that intersect: for disjoint ones the result is empty.
+std::vector<DoubleRectPtr> RectSubtract(const DoubleRectPtr& a, const DoubleRectPtr& b) {
+    const DoubleRect& rb = host::Deref(b, "rectangle b");
+    return RectDivide(host::Deref(a, "rectangle a").Intersection(rb), b);
 }
 
 }  // namespace Vantry

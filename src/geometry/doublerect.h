@@ -1,6 +1,7 @@
 #pragma once
 #include "driftpane/driftpane_export.h"
 #include <memory>
+#include <vector>
 
 #include "host/types.h"
 
@@ -95,5 +96,15 @@ private:
 // converted to Int32 directly (truncation, no Floor or Ceil).
 DRIFTPANE_EXPORT bool Intersects(const host::Rect& r, const DoubleRect& d);
 DRIFTPANE_EXPORT bool Intersects(const host::Rect& r, const DoubleRectPtr& d);
+
+// Rectangle division: the parts of the bounding box of a and b that lie
+// outside a, in at most 8 rectangles (cells of the 3 x 3 grid that the edges
+// of a and b cut the box into, row by row); empty when a and b do not
+// overlap. Cells of zero width or height are left out. The arguments are
+// not changed; a null one throws host::NilObjectException.
+DRIFTPANE_EXPORT std::vector<DoubleRectPtr> RectDivide(const DoubleRectPtr& a, const DoubleRectPtr& b);
+// b minus a, in at most 8 rectangles (RectDivide of the overlap of a and b
+// with b); empty when a contains b, and when a and b do not overlap.
+DRIFTPANE_EXPORT std::vector<DoubleRectPtr> RectSubtract(const DoubleRectPtr& a, const DoubleRectPtr& b);
 
 }  // namespace Vantry

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QString>
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -35,7 +36,9 @@ std::int64_t devicePixels(int logical, double ratio) {
 
 // The pixel storage of a picture of width x height logical pixels; the
 // limit counts device pixels.
-QImage allocate(int width, int height, QImage::Format format, double ratio = 1) {
+// With `zeroed`, every byte of the picture is 0 (transparent for alpha
+// pictures) without being written.
+QImage allocate(int width, int height, QImage::Format format, double ratio = 1, bool zeroed = false) {
     if (width <= 0 || height <= 0)
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: width and height must be positive");
@@ -48,7 +51,17 @@ QImage allocate(int width, int height, QImage::Format format, double ratio = 1) 
     if (pw > (1 << 29) || ph > (1 << 29))
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: too large");
-    QImage image(int(pw), int(ph), format);
+    QImage image;
+    if (zeroed) {
+        // Zeroed memory from the system: its pages are faulted in only where
+        // the picture is drawn, so a large picture costs nothing at first.
+        void* data = std::calloc(std::size_t(pw) * std::size_t(ph), 4);
+        if (data)
+            image = QImage(static_cast<uchar*>(data), int(pw), int(ph), qsizetype(pw) * 4, format,
+                           [](void* info) { std::free(info); }, data);
+    } else {
+        image = QImage(int(pw), int(ph), format);
+    }
     if (image.isNull())
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: out of memory");
@@ -115,12 +128,11 @@ Picture::Picture(int width, int height, int depth, double ratio) : impl_(std::ma
         throw PictureError("cannot create a picture of depth " + std::to_string(depth) + ": only 32 is supported");
     ratio = validRatio(ratio);
     impl_->alpha = depth == 0;
+    // An alpha picture starts transparent: zeroed memory, not filled.
     impl_->image = allocate(width, height,
-                            impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio);
-    if (impl_->alpha)
-        impl_->image.fill(Qt::transparent);
-    else
-        impl_->image.fill(kWhite);
+                            impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio,
+                            impl_->alpha);
+    if (!impl_->alpha) impl_->image.fill(kWhite);
     impl_->devicePixelRatio = ratio;
     impl_->width = width;
     impl_->height = height;

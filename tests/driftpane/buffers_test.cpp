@@ -93,13 +93,13 @@ TEST_F(LayerBuffers, RasterFlushLeavesOnlyTheHostsDrawingInAnAlphaRenderImage) {
     pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* mask, const DoubleRectPtr& area,
                                           double scale, double ox, double oy) {
         ++calls;
-        EXPECT_EQ(&g, &pane.BufferImage->Graphics());
+        EXPECT_EQ(&g, &pane.RenderImage->Graphics());  // drawn straight into the buffer
         EXPECT_EQ(mask, nullptr);
         EXPECT_EQ(scale, 1.0);
         EXPECT_EQ(ox, 0.0);
         EXPECT_EQ(oy, 0.0);
-        // The first rendering covers the whole layer, however small the region.
-        EXPECT_EQ(area->Operator_Compare(DoubleRect::New(0, 0, 400, 300)), 0);
+        // The first rendering covers what is in view, however small the region.
+        EXPECT_EQ(area->Operator_Compare(DoubleRect::New(0, 0, 200, 150)), 0);
         FillContent(g, mask, 10, 10, 20, 20, scale, ox, oy, kRed);
         return true;
     };
@@ -114,6 +114,7 @@ TEST_F(LayerBuffers, RasterFlushLeavesOnlyTheHostsDrawingInAnAlphaRenderImage) {
     EXPECT_EQ(r.Height(), 300);
     EXPECT_EQ(r.RGBSurface().Pixel(10, 10), kRed);
     EXPECT_EQ(r.RGBSurface().Pixel(29, 29), kRed);
+    EXPECT_EQ(pane.BufferImage, nullptr);  // no staging picture with alpha
     for (auto [x, y] : {std::pair{9, 10}, {10, 9}, {30, 15}, {15, 30}, {0, 0}, {399, 299}, {200, 100}})
         EXPECT_EQ(r.RGBSurface().Pixel(x, y).Alpha, 255) << x << "," << y;
 
@@ -220,7 +221,7 @@ TEST_F(LayerBuffers, SimulatedAlphaCarriesTheHostsCoverageInTheMaskAndLeavesTheP
         }
         return true;
     };
-    DoubleRectPtr area = DoubleRect::New(5, 5, 30, 30);
+    DoubleRectPtr area = DoubleRect::New(5, 5, 60, 60);
     p.RedrawScollingLayer(area);
 
     ASSERT_TRUE(p.RenderImage && p.RenderImage->HasMask());
@@ -247,6 +248,7 @@ TEST_F(LayerBuffers, BuffersFollowTheLayerSizeAndKind) {
                                          double) { return true; };
     RedrawScrolling(0, 0, 10, 10);
     ASSERT_TRUE(pane.RenderImage->HasAlphaChannel());
+    Forget();
 
     // A changed kind (alpha switched off at run time) rebuilds the buffers
     // whole, and drops a reduced copy of the other kind.
@@ -254,16 +256,30 @@ TEST_F(LayerBuffers, BuffersFollowTheLayerSizeAndKind) {
     pane.RenderImageScaled = host::Picture::NewAlpha(20, 20);
     DoubleRectPtr area = RedrawScrolling(50, 50, 10, 10);
     EXPECT_FALSE(pane.RenderImage->HasAlphaChannel());
-    EXPECT_FALSE(pane.BufferImage->HasAlphaChannel());
     EXPECT_EQ(pane.RenderImageScaled, nullptr);
-    EXPECT_EQ(area->Operator_Compare(DoubleRect::New(0, 0, 400, 300)), 0);
+    // Only the area is rendered now; the rest of the new buffer is listed.
+    EXPECT_EQ(area->Operator_Compare(DoubleRect::New(50, 50, 10, 10)), 0);
+    double listed = 0;
+    for (const DoubleRectPtr& r : pane.InvalidRegionsScrolling) listed += r->width() * r->height();
+    EXPECT_EQ(listed, 400 * 300 - 10 * 10);
+    EXPECT_TRUE(pane.RefreshTimer->mode() != host::Timer::Mode::Off);
 
     // A new layer size as well.
     pane.setScrollingLayerSize(std::make_shared<host::Size>(300, 200));
     area = RedrawScrolling(5, 5, 10, 10);
     EXPECT_EQ(pane.RenderImage->Width(), 300);
-    EXPECT_EQ(pane.BufferImage->Height(), 200);
-    EXPECT_EQ(area->Operator_Compare(DoubleRect::New(0, 0, 300, 200)), 0);
+    EXPECT_EQ(pane.RenderImage->Height(), 200);
+    EXPECT_EQ(area->Operator_Compare(DoubleRect::New(5, 5, 10, 10)), 0);
+
+    // The staging picture is there only for simulated alpha, which needs it.
+    EXPECT_EQ(pane.BufferImage, nullptr);
+    pane.setSimulateAlpha(true);
+    RedrawScrolling(5, 5, 10, 10);
+    ASSERT_TRUE(pane.BufferImage);
+    EXPECT_FALSE(pane.BufferImage->HasAlphaChannel());
+    pane.setSimulateAlpha(false);
+    RedrawScrolling(5, 5, 10, 10);
+    EXPECT_EQ(pane.BufferImage, nullptr);
 }
 
 TEST_F(LayerBuffers, ZoomedRedrawsHandBackTheAreaOnTheZoomedLayer) {
@@ -312,15 +328,119 @@ TEST_F(LayerBuffers, AHostThatReturnsFalseEmptiesTheWholeDragLayer) {
         pane.events.PaintDragLayer = [](host::Graphics&, host::Graphics*, const DoubleRectPtr&, double, double,
                                         double) { return false; };
         RedrawDrag(300, 10, 20, 20);
-        EXPECT_FALSE(visible(55, 55));
-        EXPECT_FALSE(visible(205, 205));
-        if (alpha) {
-            ASSERT_TRUE(pane.renderDragScaled);
-            EXPECT_EQ(pane.renderDragScaled->RGBSurface().Pixel(5, 5).Alpha, 255);
-        } else {
-            EXPECT_EQ(pane.renderDragScaled, nullptr);
-        }
+        // An empty drag layer keeps no buffers.
+        EXPECT_EQ(pane.RenderDrag, nullptr);
+        EXPECT_EQ(pane.renderDragScaled, nullptr);
     }
+}
+
+// ---------------------------------------------------------------- the first refresh
+
+// A 2000 x 2000 layer seen through a 200 x 150 control: the first refresh
+// after the content is built, and each one after a scroll, asks the host for
+// what is in view only (with a margin of a few content pixels for smoothing
+// away from zoom 1); the rest of the layer waits until it scrolls into view.
+TEST(LayerBuffersFirstRefresh, OnlyWhatIsInViewIsRenderedAndTheRestOnceItScrollsIn) {
+    struct Case {
+        const char* name;
+        Driftpane::Mode mode;
+        double zoom;
+    };
+    const Case cases[] = {
+        {"Raster at zoom 1", Driftpane::Mode::Raster, 1},
+        {"Raster at zoom 2", Driftpane::Mode::Raster, 2},
+        {"Raster at zoom 0.5", Driftpane::Mode::Raster, 0.5},
+        {"Hybrid at zoom 0.5", Driftpane::Mode::Hybrid, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedFakeServices services;
+        testsupport::DriftpaneProbe p;
+        p.setSize(200, 150);
+        p.Open();
+        const double z = c.zoom;
+        const double margin = z == 1 ? 0 : 16;  // content pixels
+        std::vector<DoubleRectPtr> areas;
+        // A red box just right of the first view, in content coordinates.
+        const double boxX = 200 / z + 40, boxY = 10;
+        p.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* mask, const DoubleRectPtr& a, double s,
+                                           double ox, double oy) {
+            areas.push_back(a->Clone());
+            FillContent(g, mask, boxX, boxY, 20, 20, s, ox, oy, kRed);
+            return true;
+        };
+        p.setScrollingLayerSize(std::make_shared<host::Size>(2000, 2000));
+        p.setRenderMode(c.mode);
+        p.setZoom(z);
+        p.scrollTo(0, 0);
+        p.RefreshTimer->Fire();
+
+        auto expectInView = [&](double left, double top) {
+            ASSERT_FALSE(areas.empty());
+            const DoubleRect view(left - margin, top - margin, 200 / z + 2 * margin, 150 / z + 2 * margin);
+            double pixels = 0;
+            for (const DoubleRectPtr& a : areas) {
+                EXPECT_TRUE(view.Contains(*a)) << a->left() << "," << a->top() << " " << a->width() << "x"
+                                               << a->height();
+                pixels += a->width() * a->height();
+            }
+            EXPECT_LE(pixels, view.width() * view.height());
+        };
+        expectInView(0, 0);
+        ASSERT_TRUE(p.RenderImage);
+        EXPECT_EQ(p.RenderImage->RGBSurface().Pixel(int(boxX) + 5, boxY + 5).Alpha, 255);  // not drawn yet
+        EXPECT_FALSE(p.InvalidRegionsScrolling.empty());                                 // waiting
+
+        // Scrolled right by half a view: only the part that came into view.
+        areas.clear();
+        const double scrolled = 100 / z;
+        p.scrollTo(scrolled, 0);
+        p.RefreshTimer->Fire();
+        expectInView(scrolled, 0);
+        EXPECT_EQ(p.RenderImage->RGBSurface().Pixel(int(boxX) + 5, boxY + 5), kRed);
+    }
+}
+
+// Content that comes into view without a refresh run (here the control
+// grows) is rendered before it is painted, not shown blank.
+TEST(LayerBuffersFirstRefresh, ContentBroughtIntoViewByAGrowingControlIsRenderedForThePaint) {
+    testsupport::ScopedFakeServices services;
+    testsupport::DriftpaneProbe p;
+    p.setSize(200, 150);
+    p.Open();
+    p.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* mask, const DoubleRectPtr&, double s,
+                                       double ox, double oy) {
+        FillContent(g, mask, 300, 20, 20, 20, s, ox, oy, kRed);
+        return true;
+    };
+    p.setScrollingLayerSize(std::make_shared<host::Size>(2000, 2000));
+    p.setRenderMode(Driftpane::Mode::Raster);
+    p.RefreshTimer->Fire();
+    ASSERT_TRUE(p.RenderImage);
+    ASSERT_EQ(p.RenderImage->RGBSurface().Pixel(305, 25).Alpha, 255);  // out of view: not drawn yet
+
+    p.setSize(400, 150);
+    host::PicturePtr screen = host::Picture::NewAlpha(400, 150);
+    p.RenderInto(*screen);
+    EXPECT_EQ(screen->RGBSurface().Pixel(305, 25), kRed);
+    EXPECT_EQ(p.RenderImage->RGBSurface().Pixel(305, 25), kRed);
+}
+
+TEST_F(LayerBuffers, NoDragBufferWithoutADragLayerAndNoStagingPictureWithAlpha) {
+    pane.events.PaintScrollingLayer = [](host::Graphics&, host::Graphics*, const DoubleRectPtr&, double, double,
+                                         double) { return true; };
+    pane.RefreshRectScrollingLayer(10, 10, 20, 20);
+    pane.RefreshRectDragLayer(10, 10, 20, 20);
+    pane.RefreshTimer->Fire();
+    ASSERT_TRUE(pane.RenderImage);
+    EXPECT_EQ(pane.RenderDrag, nullptr);
+    EXPECT_EQ(pane.BufferImage, nullptr);
+
+    // A drag handler that draws gets its buffer.
+    pane.events.PaintDragLayer = pane.events.PaintScrollingLayer;
+    pane.RefreshRectDragLayer(10, 10, 20, 20);
+    pane.RefreshTimer->Fire();
+    EXPECT_TRUE(pane.RenderDrag);
 }
 
 // ---------------------------------------------------------------- render modes

@@ -256,6 +256,7 @@ TEST_F(PaintCompositing, AboveZoomOneTheZoomBufferEnlargesAtExactlyTheZoom) {
     pane.setScrollBounds(DoubleRect::New(-101, -50, 800, 600));
     pane.RenderImage = content;
     pane.RenderDrag = nullptr;
+    pane.InvalidRegionsScrolling.clear();  // the buffer is up to date
 
     pane.Paint(screen->Graphics(), {});
     ASSERT_TRUE(pane.ZoomBuffer);

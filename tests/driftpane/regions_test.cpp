@@ -44,6 +44,12 @@ void ExpectRects(const std::vector<DoubleRectPtr>& actual, const std::vector<R>&
     }
 }
 
+void ExpectRects(const std::vector<DoubleRectPtr>& actual, const std::vector<DoubleRectPtr>& expected) {
+    std::vector<R> e;
+    for (const auto& r : expected) e.push_back({r->left(), r->top(), r->width(), r->height()});
+    ExpectRects(actual, e);
+}
+
 bool Armed(const testsupport::DriftpaneProbe& pane) {
     return pane.RefreshTimer->mode() != host::Timer::Mode::Off;
 }
@@ -182,56 +188,13 @@ TEST(RegionsWithoutContent, ScrollingAndDragRegionsNeedALayerSize) {
 
 // ---------------------------------------------------------------- rectangle arithmetic
 
-struct DivideCase {
-    const char* name;
-    bool subtract;  // RectSubtract instead of RectDivide
-    R a, b;
-    std::vector<R> expected;
-};
-
-TEST(RegionsRectangles, DivideAndSubtract) {
-    const std::vector<DivideCase> cases = {
-        {"divide: disjoint", false, {0, 0, 10, 10}, {20, 20, 5, 5}, {}},
-        {"divide: touching only", false, {0, 0, 10, 10}, {10, 0, 10, 10}, {}},
-        {"divide: overlapping corners, bounding box outside a",
-         false,
-         {0, 0, 10, 10},
-         {5, 5, 10, 10},
-         {{10, 0, 5, 5}, {10, 5, 5, 5}, {0, 10, 5, 5}, {5, 10, 5, 5}, {10, 10, 5, 5}}},
-        {"divide: b inside a", false, {0, 0, 10, 10}, {2, 2, 3, 3}, {}},
-        {"subtract: a contains b", true, {0, 0, 100, 100}, {10, 10, 7, 7}, {}},
-        {"subtract: b equals a", true, {5, 5, 10, 10}, {5, 5, 10, 10}, {}},
-        {"subtract: right part of b hidden", true, {0, 0, 100, 100}, {50, 10, 102, 22}, {{100, 10, 52, 22}}},
-        {"subtract: a over the left edge of b", true, {0, 0, 10, 100}, {5, 10, 10, 10}, {{10, 10, 5, 10}}},
-        {"subtract: a in the middle of b: eight pieces",
-         true,
-         {10, 10, 10, 10},
-         {0, 0, 30, 30},
-         {{0, 0, 10, 10},
-          {10, 0, 10, 10},
-          {20, 0, 10, 10},
-          {0, 10, 10, 10},
-          {20, 10, 10, 10},
-          {0, 20, 10, 10},
-          {10, 20, 10, 10},
-          {20, 20, 10, 10}}},
-        {"subtract: a across the middle of b", true, {-5, 4, 50, 2}, {0, 0, 10, 10}, {{0, 0, 10, 4}, {0, 6, 10, 4}}},
-        {"subtract: fractional edges", true, {0, 0, 2.5, 100}, {1.25, 0, 3, 1}, {{2.5, 0, 1.75, 1}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto a = DoubleRect::New(c.a.l, c.a.t, c.a.w, c.a.h);
-        auto b = DoubleRect::New(c.b.l, c.b.t, c.b.w, c.b.h);
-        auto pieces = c.subtract ? testsupport::DriftpaneProbe::RectSubtract(a, b)
-                                 : testsupport::DriftpaneProbe::RectDivide(a, b);
-        ExpectRects(pieces, c.expected);
-        // The arguments are left as they were.
-        ExpectRects({a, b}, {c.a, c.b});
-    }
-    EXPECT_THROW(testsupport::DriftpaneProbe::RectDivide(nullptr, DoubleRect::New(0, 0, 1, 1)),
-                 host::NilObjectException);
-    EXPECT_THROW(testsupport::DriftpaneProbe::RectSubtract(DoubleRect::New(0, 0, 1, 1), nullptr),
-                 host::NilObjectException);
+TEST(RegionsRectangles, TheControlsDivisionIsTheGeometrysOne) {
+    // Cases in tests/geometry/doublerect_test.cpp.
+    auto a = DoubleRect::New(0, 0, 100, 100);
+    auto b = DoubleRect::New(50, 10, 102, 22);
+    ExpectRects(testsupport::DriftpaneProbe::RectSubtract(a, b), {{100, 10, 52, 22}});
+    ExpectRects(testsupport::DriftpaneProbe::RectDivide(a, b), Vantry::RectDivide(a, b));
+    EXPECT_THROW(testsupport::DriftpaneProbe::RectDivide(nullptr, b), host::NilObjectException);
 }
 
 // ---------------------------------------------------------------- view areas

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "geometry/doublerect.h"
 #include "host/errors.h"
@@ -393,3 +394,63 @@ TEST(DoubleRect, NilArgumentsThrow) {
     EXPECT_NO_THROW(d.Operator_Compare(nil));
     ExpectRect(d, {0, 0, 10, 10});
 }
+
+// ------------------------------------------------------------ division
+
+namespace {
+
+struct DivideCase {
+    const char* name;
+    bool subtract;  // RectSubtract instead of RectDivide
+    R a, b;
+    std::vector<R> expected;
+};
+
+}  // namespace
+
+TEST(DoubleRectDivision, DivideAndSubtract) {
+    const std::vector<DivideCase> cases = {
+        {"divide: disjoint", false, {0, 0, 10, 10}, {20, 20, 5, 5}, {}},
+        {"divide: touching only", false, {0, 0, 10, 10}, {10, 0, 10, 10}, {}},
+        {"divide: overlapping corners, bounding box outside a",
+         false,
+         {0, 0, 10, 10},
+         {5, 5, 10, 10},
+         {{10, 0, 5, 5}, {10, 5, 5, 5}, {0, 10, 5, 5}, {5, 10, 5, 5}, {10, 10, 5, 5}}},
+        {"divide: b inside a", false, {0, 0, 10, 10}, {2, 2, 3, 3}, {}},
+        {"subtract: a contains b", true, {0, 0, 100, 100}, {10, 10, 7, 7}, {}},
+        {"subtract: b equals a", true, {5, 5, 10, 10}, {5, 5, 10, 10}, {}},
+        {"subtract: right part of b hidden", true, {0, 0, 100, 100}, {50, 10, 102, 22}, {{100, 10, 52, 22}}},
+        {"subtract: a over the left edge of b", true, {0, 0, 10, 100}, {5, 10, 10, 10}, {{10, 10, 5, 10}}},
+        {"subtract: a in the middle of b: eight pieces",
+         true,
+         {10, 10, 10, 10},
+         {0, 0, 30, 30},
+         {{0, 0, 10, 10},
+          {10, 0, 10, 10},
+          {20, 0, 10, 10},
+          {0, 10, 10, 10},
+          {20, 10, 10, 10},
+          {0, 20, 10, 10},
+          {10, 20, 10, 10},
+          {20, 20, 10, 10}}},
+        {"subtract: a across the middle of b", true, {-5, 4, 50, 2}, {0, 0, 10, 10}, {{0, 0, 10, 4}, {0, 6, 10, 4}}},
+        {"subtract: fractional edges", true, {0, 0, 2.5, 100}, {1.25, 0, 3, 1}, {{2.5, 0, 1.75, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = DoubleRect::New(c.a.l, c.a.t, c.a.w, c.a.h);
+        auto b = DoubleRect::New(c.b.l, c.b.t, c.b.w, c.b.h);
+        auto pieces = c.subtract ? Vantry::RectSubtract(a, b) : Vantry::RectDivide(a, b);
+        ASSERT_EQ(pieces.size(), c.expected.size());
+        for (size_t i = 0; i < pieces.size(); ++i) ExpectRect(pieces[i], c.expected[i], "piece");
+        // The arguments are left as they were.
+        ExpectRect(a, c.a, "a");
+        ExpectRect(b, c.b, "b");
+    }
+    EXPECT_THROW(Vantry::RectDivide(nullptr, DoubleRect::New(0, 0, 1, 1)),
+                 host::NilObjectException);
+    EXPECT_THROW(Vantry::RectSubtract(DoubleRect::New(0, 0, 1, 1), nullptr),
+                 host::NilObjectException);
+}
+

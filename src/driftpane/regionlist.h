@@ -1,0 +1,90 @@
+#pragma once
+#include "driftpane/driftpane_export.h"
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+#include "geometry/doublerect.h"
+
+namespace driftpane {
+
+// A list of invalid regions (rectangles that must be drawn again), kept as
+// a small value of its own. Each list merges what is added in one of a few
+// ways, and never holds more than Cap() rectangles: an addition beyond that
+// collapses the whole list into its bounding box, so that recording stays
+// cheap however much is recorded before a flush.
+//
+// The rectangles are reference objects (DoubleRectPtr): the list keeps the
+// ones it is given or builds, and hands them out as they are.
+class DRIFTPANE_EXPORT RegionList {
+public:
+    enum class Merge {
+        // Kept as given, in order; never merged.
+        None,
+        // An overlapping entry is absorbed into the new rectangle.
+        Overlapping,
+        // Like Overlapping, but an entry that already contains the new
+        // rectangle stays as it is (the new one is added as well).
+        OverlappingUnlessContained,
+        // Like Overlapping, and rectangles of zero size inside another (or
+        // containing one) merge too; rectangles that only touch stay apart.
+        OverlappingOrNested,
+    };
+    static constexpr std::size_t kDefaultCap = 64;  // rectangles, default 64
+
+    using Rect = Vantry::DoubleRectPtr;
+    using const_iterator = std::vector<Rect>::const_iterator;
+
+    RegionList() = default;
+    explicit RegionList(Merge merge, std::size_t cap = kDefaultCap) : mMerge(merge), mCap(cap < 1 ? 1 : cap) {}
+    // The entries as given, unmerged (tests and code that builds a list by hand).
+    RegionList& operator=(std::initializer_list<Rect> entries);
+
+    // ---- The list's operations ----
+
+    // Merges r in the list's way and appends the result; returns the entry
+    // appended (the bounding box of everything when the cap was reached).
+    // A null rectangle throws host::NilObjectException and changes nothing.
+    Rect Add(const Rect& r);
+    // Appends r after its pieces outside `visible`: r split by visibility,
+    // its visible part first, then the pieces outside it (RectSubtract's
+    // order). Merging is left to the caller (r has been merged by Add).
+    void SplitLast(const Vantry::DoubleRect& visible);
+    // Removes and returns the parts of the entries that lie in `visible`
+    // (one per entry that overlaps it, in list order). What lies outside
+    // stays listed, split into at most 8 pieces per entry; an entry of zero
+    // size inside `visible` is taken whole.
+    std::vector<Rect> TakeVisible(const Vantry::DoubleRect& visible);
+    // Removes and returns every entry, in list order.
+    std::vector<Rect> TakeAll();
+    bool Empty() const { return mList.empty(); }
+    // Removes one entry (by identity); false when it is not listed.
+    bool Remove(const Rect& r);
+    bool Contains(const Rect& r) const;
+
+    Merge merging() const { return mMerge; }
+    std::size_t Cap() const { return mCap; }
+
+    // ---- Read access and plain edits, as for a vector of rectangles ----
+    std::size_t size() const { return mList.size(); }
+    bool empty() const { return mList.empty(); }
+    void clear() { mList.clear(); }
+    const Rect& operator[](std::size_t i) const { return mList[i]; }
+    Rect& operator[](std::size_t i) { return mList[i]; }
+    const Rect& back() const { return mList.back(); }
+    const_iterator begin() const { return mList.begin(); }
+    const_iterator end() const { return mList.end(); }
+    // Appends as it is, without merging (the cap still holds).
+    void push_back(const Rect& r);
+    operator const std::vector<Rect>&() const { return mList; }
+    const std::vector<Rect>& entries() const { return mList; }
+
+private:
+    void Collapse();
+
+    std::vector<Rect> mList;                         // the entries, oldest first; empty at creation
+    Merge mMerge = Merge::Overlapping;               // how additions merge; default Overlapping
+    std::size_t mCap = kDefaultCap;                  // most entries kept, rectangles; default 64
+};
+
+}  // namespace driftpane
