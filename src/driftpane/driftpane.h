@@ -374,6 +374,8 @@ protected:
     host::Size UnbufferedLayerSize{-1, -1};  // content size last said to be unbuffered
     bool LayerAllocationFailed = false;      // a buffer of that size could not be had
     bool ZoomBufferFailed = false;           // the zoom buffer could not be had
+    bool LayerBuffersMissedChanges = false;  // a recorded change was not rendered into the zoom-1 buffers
+                                             // (Hybrid at zoom >= 1); default false
     // Device pixels per logical pixel of the offscreen buffers: the ratio of
     // the screen the control is on (1 when unknown).
     double BufferRatio() const;
@@ -386,6 +388,12 @@ protected:
     DoubleRectPtr ZoomRect(DoubleRectPtr& area);
     void ZoomDrawing(DoubleRectPtr& area);
     void ZoomDragging(DoubleRectPtr& area);
+    // The part of the layer in view (content coordinates, whole view pixels
+    // rounded outwards), clipped to the layer's size.
+    DoubleRectPtr VisibleContent() const;
+    // Whether a zoom-1 buffer holds the layer at the current size, kind
+    // and ratio, so that a zoom change can be shown from it.
+    bool LayerBufferCurrent(const host::PicturePtr& buffer);
     // Makes sure a reduced copy of the right kind, size and ratio exists;
     // false (and the layers drawn directly) when it cannot be had.
     bool EnsureReducedCopy(host::PicturePtr& scaled);

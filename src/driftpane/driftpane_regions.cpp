@@ -230,6 +230,8 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
             DoubleRectPtr area = e;
             RedrawScollingLayer(area);
             if (Gone(alive, this)) return;
+        } else if (RenderImage) {
+            LayerBuffersMissedChanges = true;
         }
         invalidateArea(s);
     }
@@ -244,6 +246,8 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
         if (render) {
             RedrawDragLayer(z);
             if (Gone(alive, this)) return;
+        } else if (RenderDrag) {
+            LayerBuffersMissedChanges = true;
         }
         invalidateArea(s);
     }

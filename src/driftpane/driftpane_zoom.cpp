@@ -48,6 +48,8 @@ void Driftpane::setZoom(double z) {
             RenderImageScaled = nullptr;
             renderDragScaled = nullptr;
         }
+        // What the reduced copy held was drawn at the old zoom.
+        ZoomRectComplete = nullptr;
         setScrollBounds(r);
         if (RenderImageScaled && UseAlpha)
             RenderImageScaled->Graphics().ClearRect(0, 0, RenderImageScaled->Width(), RenderImageScaled->Height());
@@ -58,11 +60,38 @@ void Driftpane::setZoom(double z) {
         // Regions recorded out of view stay listed: their content changed
         // whatever the zoom, and they are rendered once they come into view.
         InvalidRegions.clear();
+        // The zoom-1 buffers do not depend on the zoom: where they hold the
+        // layer, the new zoom is shown from them and the host draws nothing.
+        // Hybrid mode leaves them alone at a zoom of 1 or more; if the host
+        // changed the content meanwhile, they are rebuilt.
+        const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && z < 1);
+        if (buffered && mrenderMode == Mode::Hybrid && LayerBuffersMissedChanges) {
+            RenderImage = nullptr;
+            RenderDrag = nullptr;
+            RenderImageScaled = nullptr;
+            renderDragScaled = nullptr;
+        }
+        if (buffered) LayerBuffersMissedChanges = false;
+        const bool held = buffered && LayerBufferCurrent(RenderImage);
         // The list keeps its own copy: the reduction below aligns v in place.
-        InvalidRegionsScrolling.push_back(v->Clone());
+        if (buffered && !held) InvalidRegionsScrolling.push_back(v->Clone());
         if (z < 1 && mrenderMode != Mode::Vector) {
-            ZoomDrawing(v);
-            ZoomRectComplete = v;
+            // Only the part in view is reduced now; the rest follows as it
+            // comes into view (setScrollBounds).
+            ZoomRectComplete = v->Clone();
+            DoubleRectPtr area = v->Clone();
+            ZoomDrawing(area);
+            ZoomRectComplete = area;
+            if (held && LayerBufferCurrent(RenderDrag)) {
+                if (UseAlpha) {
+                    DoubleRectPtr dragArea = v->Clone();
+                    ZoomDragging(dragArea);
+                } else {
+                    // A masked drag layer keeps its coverage only while it
+                    // is drawn: the host draws the part in view again.
+                    invalidateDrag(v->left(), v->top(), v->width(), v->height());
+                }
+            }
         } else {
             ZoomRectComplete = nullptr;
         }
@@ -143,8 +172,7 @@ void Driftpane::DrawScaledImage(host::Picture& source, host::Picture& destinatio
     const double r = destination.DevicePixelRatio();
     const std::int32_t i0 = Int32(std::floor(x0 * r)), i1 = Int32(std::ceil((x0 + w) * r));
     const std::int32_t j0 = Int32(std::floor(y0 * r)), j1 = Int32(std::ceil((y0 + h) * r));
-    for (std::int32_t i = i0; i < i1; ++i)
-        for (std::int32_t j = j0; j < j1; ++j) out.SetPixel(i, j, in.Pixel(Int32(i / scale), Int32(j / scale)));
+    out.CopyScaled(in, i0, j0, i1, j1, scale);
 }
 
 namespace {
@@ -204,6 +232,14 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
     if (!RenderImage || RenderImage->HasAlphaChannel() != UseAlpha || !ContentBuffered() ||
         RenderImage->Width() != mScrollingLayerSize->Width || RenderImage->Height() != mScrollingLayerSize->Height)
         return;
+    // Only the part that the reduced copy keeps up to date is reduced: the
+    // rest is reduced when it comes into view (setScrollBounds). Without
+    // such a part (after the buffers were dropped) it starts from the view.
+    if (!ZoomRectComplete) ZoomRectComplete = VisibleContent();
+    if (!ZoomRectComplete->Contains(*area)) {
+        if (!ZoomRectComplete->Intersects(*area)) return;
+        area = ZoomRectComplete->Intersection(*area);
+    }
     DoubleRectPtr R = ZoomRect(area);
     const DoubleRect& a = *area;
     const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
@@ -242,6 +278,22 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
         }
     }
     area = R;
+}
+
+Driftpane::DoubleRectPtr Driftpane::VisibleContent() const {
+    const DoubleRect& b = host::Deref(mbounds, "scroll bounds");
+    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+    const double z = mZoom;
+    return DoubleRect::New(std::max(0.0, std::floor(-b.left())) / z, std::max(0.0, std::floor(-b.top())) / z,
+                           std::min<double>(size.Width, std::ceil(Width() / z)),
+                           std::min<double>(size.Height, std::ceil(Height() / z)));
+}
+
+bool Driftpane::LayerBufferCurrent(const host::PicturePtr& buffer) {
+    if (!buffer || !mScrollingLayerSize) return false;
+    return buffer->HasAlphaChannel() == UseAlpha && buffer->Width() == mScrollingLayerSize->Width &&
+           buffer->Height() == mScrollingLayerSize->Height && buffer->DevicePixelRatio() == BufferRatio() &&
+           ContentBuffered();
 }
 
 void Driftpane::ZoomDragging(DoubleRectPtr& area) {
