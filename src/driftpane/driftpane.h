@@ -394,6 +394,19 @@ protected:
     // Whether a zoom-1 buffer holds the layer at the current size, kind
     // and ratio, so that a zoom change can be shown from it.
     bool LayerBufferCurrent(const host::PicturePtr& buffer);
+    // Content regions (content coordinates) that came into view with a zoom
+    // change below 1 and still have to be rendered into the zoom-1 buffers;
+    // until they are, the content is drawn directly. Empty by default.
+    std::vector<DoubleRectPtr> DeferredRegionsScrolling;
+    std::unique_ptr<host::Timer> BuildTimer;  // renders them a piece per tick (5 ms); made on first need
+    std::weak_ptr<host::Picture> DeferredBuffer;  // RenderImage when they were deferred; none by default
+    // Moves the regions of the scrolling layer that lie in `view` from the
+    // region list to the deferred ones and starts the build timer.
+    void DeferRegionsInView(const Vantry::DoubleRect& view);
+    // Puts the deferred regions back into the region list.
+    void ResumeDeferredRegions();
+    // One build tick: renders deferred pieces for about a frame's time.
+    void BuildTimerRun(host::Timer& t);
     // Makes sure a reduced copy of the right kind, size and ratio exists;
     // false (and the layers drawn directly) when it cannot be had.
     bool EnsureReducedCopy(host::PicturePtr& scaled);

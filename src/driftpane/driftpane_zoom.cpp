@@ -10,6 +10,7 @@
 
 #include "driftpane/driftpane.h"
 #include "host/int32.h"
+#include "host/timer.h"
 #include "scroller/scroller.h"
 
 using host::Int32;
@@ -50,6 +51,7 @@ void Driftpane::setZoom(double z) {
         }
         // What the reduced copy held was drawn at the old zoom.
         ZoomRectComplete = nullptr;
+        ResumeDeferredRegions();
         setScrollBounds(r);
         if (RenderImageScaled && UseAlpha)
             RenderImageScaled->Graphics().ClearRect(0, 0, RenderImageScaled->Width(), RenderImageScaled->Height());
@@ -75,6 +77,12 @@ void Driftpane::setZoom(double z) {
         const bool held = buffered && LayerBufferCurrent(RenderImage);
         // The list keeps its own copy: the reduction below aligns v in place.
         if (buffered && !held) InvalidRegionsScrolling.push_back(v->Clone());
+        // Below zoom 1 the view shows much more of the layer: what has to
+        // be rendered there first is rendered piece by piece after the
+        // change, and the host draws the view directly meanwhile. Masked
+        // buffers are rendered at once: their reduced copy is not made
+        // twice over the same pixels at a fractional screen ratio.
+        if (buffered && z < 1 && UseAlpha) DeferRegionsInView(*v);
         if (z < 1 && mrenderMode != Mode::Vector) {
             // Only the part in view is reduced now; the rest follows as it
             // comes into view (setScrollBounds).
@@ -104,6 +112,76 @@ void Driftpane::setZoom(double z) {
     raise(events.ZoomChanged);
     if (Gone(alive, this)) return;
     PlatformInvalidate(0, 0, Width(), Height(), false);
+}
+
+namespace {
+
+// Largest piece of a deferred region rendered at once, content pixels a side.
+constexpr double kBuildPiece = 256;
+// Wall time a build tick may spend rendering before it waits for the next.
+constexpr double kBuildTickMs = 8;
+// Period of the build timer.
+constexpr std::int32_t kBuildPeriodMs = 5;
+
+}  // namespace
+
+void Driftpane::DeferRegionsInView(const DoubleRect& view) {
+    auto& list = InvalidRegionsScrolling;
+    for (auto it = list.begin(); it != list.end();) {
+        if ((*it)->Intersects(view) || view.Contains(**it)) {
+            const DoubleRect& r = **it;
+            // In pieces, so that a tick renders only what fits in it.
+            for (double y = r.top(); y < r.bottom(); y += kBuildPiece)
+                for (double x = r.left(); x < r.right(); x += kBuildPiece)
+                    DeferredRegionsScrolling.push_back(DoubleRect::New(
+                        x, y, std::min(kBuildPiece, r.right() - x), std::min(kBuildPiece, r.bottom() - y)));
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (DeferredRegionsScrolling.empty()) return;
+    DeferredBuffer = RenderImage;
+    if (!BuildTimer) {
+        BuildTimer = std::make_unique<host::Timer>();
+        BuildTimer->setPeriod(kBuildPeriodMs);
+        BuildTimer->setAction([this](host::Timer& t) { BuildTimerRun(t); });
+    }
+    BuildTimer->setMode(host::Timer::Mode::Multiple);
+}
+
+void Driftpane::ResumeDeferredRegions() {
+    InvalidRegionsScrolling.insert(InvalidRegionsScrolling.end(), DeferredRegionsScrolling.begin(),
+                                   DeferredRegionsScrolling.end());
+    DeferredRegionsScrolling.clear();
+    if (BuildTimer) BuildTimer->setMode(host::Timer::Mode::Off);
+}
+
+void Driftpane::BuildTimerRun(host::Timer& t) {
+    const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
+    if (Closed || !buffered || !mScrollingLayerSize || !mbounds) {
+        // Nothing to build into: the regions wait in the list as others do.
+        if (!Closed) ResumeDeferredRegions();
+        t.setMode(host::Timer::Mode::Off);
+        return;
+    }
+    const std::shared_ptr<bool> alive = Alive;
+    // A buffer made anew since (by the refresh run) was rendered whole.
+    if (RenderImage && RenderImage != DeferredBuffer.lock()) DeferredRegionsScrolling.clear();
+    const double start = t.Now();
+    while (!DeferredRegionsScrolling.empty() && t.Now() - start < kBuildTickMs) {
+        DoubleRectPtr area = DeferredRegionsScrolling.front();
+        DeferredRegionsScrolling.erase(DeferredRegionsScrolling.begin());
+        // A buffer that is made anew is rendered whole at once.
+        const bool whole = !LayerBufferCurrent(RenderImage);
+        RedrawScollingLayer(area);
+        if (Gone(alive, this)) return;
+        if (whole && LayerBufferCurrent(RenderImage)) DeferredRegionsScrolling.clear();
+    }
+    if (!DeferredRegionsScrolling.empty()) return;
+    t.setMode(host::Timer::Mode::Off);
+    // Everything is buffered: from now on the screen is painted from it.
+    Invalidate(true);
 }
 
 void Driftpane::SetZoomPoint(const DoubleRectPtr& bounds) {

@@ -106,7 +106,9 @@ struct CountingFixture : ZoomFixture {
         };
     }
     void Flush() {
-        for (int i = 0; i < 5 && pane.RefreshTimer->mode() != host::Timer::Mode::Off; ++i)
+        for (int i = 0; i < 20 && (pane.RefreshTimer->mode() != host::Timer::Mode::Off ||
+                                   !pane.DeferredRegionsScrolling.empty());
+             ++i)
             host::VirtualClock::Advance(5);
     }
 };
@@ -323,4 +325,36 @@ TEST(ZoomReduced, ContentRedrawnBelowZoomOneAppearsAtHalfItsPositionAndSize) {
         EXPECT_NE(px.Pixel(71, 35), host::Color(0, 0, 255)) << native;
         EXPECT_NE(px.Pixel(55, 41), host::Color(0, 0, 255)) << native;
     }
+}
+
+// Content that comes into view with a zoom change below 1 and was never
+// rendered is rendered into the buffers piece by piece after the change; the
+// first frame is drawn by the host directly at the new zoom instead.
+TEST_F(CountingFixture, NewlyVisibleContentIsBufferedAfterTheFirstFrame) {
+    pane.setRenderMode(Driftpane::Mode::Raster);
+    Flush();
+    pane.RefreshRectScrollingLayer(900, 700, 50, 50);  // out of view at zoom 1: waits
+    Flush();
+    std::vector<double> scales;
+    pane.events.PaintScrollingLayer = [&](host::Graphics&, host::Graphics*, const Vantry::DoubleRectPtr&, double s,
+                                          double, double) {
+        scales.push_back(s);
+        return true;
+    };
+    pane.setZoom(0.3);
+    pane.RefreshTimerRun(pane.RefreshTimer.get());  // the run before the first frame
+    EXPECT_TRUE(scales.empty());                   // nothing rendered into the buffers yet
+    EXPECT_FALSE(pane.DeferredRegionsScrolling.empty());
+    auto screen = host::Picture::NewAlpha(400, 300);
+    pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
+    EXPECT_EQ(scales, (std::vector<double>{0.3}));  // drawn directly
+
+    scales.clear();
+    Flush();
+    EXPECT_TRUE(pane.DeferredRegionsScrolling.empty());
+    ASSERT_FALSE(scales.empty());
+    EXPECT_EQ(scales.front(), 1.0);  // rendered into the buffers
+    scales.clear();
+    pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
+    EXPECT_TRUE(scales.empty());  // shown from them
 }
