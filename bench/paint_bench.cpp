@@ -165,3 +165,105 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+namespace {
+
+// The layers of the zoom benchmarks: 1617 x 2229 with 3001 translucent boxes
+// seen through 1078 x 637, or a tall 100 x 100000 strip seen through 400 x 600.
+struct ZoomScene {
+    int width, height, contentWidth, contentHeight;
+    std::vector<Box> boxes;
+};
+
+ZoomScene zoomScene(bool tall) {
+    if (tall) return {400, 600, 100, 100000, {}};
+    ZoomScene s{1078, 637, 1617, 2229, {}};
+    std::mt19937 random(42);
+    std::uniform_real_distribution<double> side(20, 120), unit(0, 1);
+    std::uniform_int_distribution<int> channel(0, 255);
+    for (int i = 0; i < 3001; ++i) {
+        Box b;
+        b.w = side(random);
+        b.h = side(random);
+        b.x = unit(random) * (s.contentWidth - b.w);
+        b.y = unit(random) * (s.contentHeight - b.h);
+        b.colour = host::Color(std::uint8_t(channel(random)), std::uint8_t(channel(random)),
+                               std::uint8_t(channel(random)), 77);
+        s.boxes.push_back(b);
+    }
+    return s;
+}
+
+// A Raster control showing the scene, its buffers rendered at zoom 1.
+void setUpZoomPane(BenchPane& pane, const ZoomScene& scene, bool useAlpha, bool native) {
+    pane.setSize(scene.width, scene.height);
+    pane.Open();
+    pane.UseAlpha = useAlpha;
+    pane.NativeScaling = native;
+    pane.setScrollingLayerSize(std::make_shared<host::Size>(scene.contentWidth, scene.contentHeight));
+    pane.setRenderMode(Driftpane::Mode::Raster);
+    pane.events.PaintScrollingLayer = [&scene](host::Graphics& g, host::Graphics* mask,
+                                               const Vantry::DoubleRectPtr& a, double s, double ox, double oy) {
+        if (!scene.boxes.empty()) return paintBoxes(scene.boxes, g, mask, a, s, ox, oy);
+        g.setForeColor(host::Color(100, 150, 200));
+        g.FillRect(host::Int32((a->left() - ox) * s), host::Int32((a->top() - oy) * s), host::Int32(a->width() * s),
+                   host::Int32(a->height() * s));
+        return true;
+    };
+    pane.Flush();  // the whole layer, as its buffer is new
+    if (scene.boxes.empty()) {
+        // Deep inside the strip.
+        Vantry::DoubleRectPtr b = pane.scrollBounds()->Clone();
+        b->setTop(-40000);
+        pane.setScrollBounds(b);
+        pane.Flush();
+    }
+}
+
+// A zoom change from 1 (zoom%), with the control's own reduction or the
+// platform's (native), with or without alpha, on either scene (tall): the
+// setter, the refresh run and the first paint.
+void BM_ZoomChangeReduced(benchmark::State& state) {
+    const double zoom = state.range(0) / 100.0;
+    const ZoomScene scene = zoomScene(state.range(3) != 0);
+    BenchPane pane;
+    setUpZoomPane(pane, scene, state.range(2) != 0, state.range(1) != 0);
+    host::PicturePtr target = host::Picture::NewAlpha(scene.width, scene.height);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pane.setZoom(1);
+        pane.Flush();
+        state.ResumeTiming();
+        pane.setZoom(zoom);
+        pane.Flush();
+        pane.Paint(target->Graphics(), {});
+    }
+}
+BENCHMARK(BM_ZoomChangeReduced)
+    ->ArgNames({"zoom%", "native", "alpha", "tall"})
+    ->ArgsProduct({{30, 86}, {0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The buffers dropped and rebuilt below zoom 1 (Refresh, a new screen ratio
+// or render mode): the host renders the layer again, the reduced copy is
+// made for the view, and the control is painted.
+void BM_RebuildReduced(benchmark::State& state) {
+    const double zoom = state.range(0) / 100.0;
+    const ZoomScene scene = zoomScene(state.range(3) != 0);
+    BenchPane pane;
+    setUpZoomPane(pane, scene, state.range(2) != 0, state.range(1) != 0);
+    pane.setZoom(zoom);
+    pane.Flush();
+    host::PicturePtr target = host::Picture::NewAlpha(scene.width, scene.height);
+    for (auto _ : state) {
+        pane.Refresh(true);
+        pane.Flush();
+        pane.Paint(target->Graphics(), {});
+    }
+}
+BENCHMARK(BM_RebuildReduced)
+    ->ArgNames({"zoom%", "native", "alpha", "tall"})
+    ->ArgsProduct({{30, 86}, {0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

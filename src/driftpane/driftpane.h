@@ -430,6 +430,8 @@ protected:
     host::Size UnbufferedLayerSize{-1, -1};  // content size last said to be unbuffered
     bool LayerAllocationFailed = false;      // a buffer of that size could not be had
     bool ZoomBufferFailed = false;           // the zoom buffer could not be had
+    bool LayerBuffersMissedChanges = false;  // a recorded change was not rendered into the zoom-1 buffers
+                                             // (Hybrid at zoom >= 1); default false
     // Device pixels per logical pixel of the offscreen buffers: the ratio of
     // the screen the control is on (1 when unknown).
     double BufferRatio() const;
@@ -442,6 +444,25 @@ protected:
     DoubleRectPtr ZoomRect(DoubleRectPtr& area);
     void ZoomDrawing(DoubleRectPtr& area);
     void ZoomDragging(DoubleRectPtr& area);
+    // The part of the layer in view (content coordinates, whole view pixels
+    // rounded outwards), clipped to the layer's size.
+    DoubleRectPtr VisibleLayerPart() const;
+    // Whether a zoom-1 buffer holds the layer at the current size, kind
+    // and ratio, so that a zoom change can be shown from it.
+    bool LayerBufferCurrent(const host::PicturePtr& buffer);
+    // Content regions (content coordinates) that came into view with a zoom
+    // change below 1 and still have to be rendered into the zoom-1 buffers;
+    // until they are, the content is drawn directly. Empty by default.
+    std::vector<DoubleRectPtr> DeferredRegionsScrolling;
+    std::unique_ptr<host::Timer> BuildTimer;  // renders them a piece per tick (5 ms); made on first need
+    std::weak_ptr<host::Picture> DeferredBuffer;  // RenderImage when they were deferred; none by default
+    // Moves the regions of the scrolling layer that lie in `view` from the
+    // region list to the deferred ones and starts the build timer.
+    void DeferRegionsInView(const Vantry::DoubleRect& view);
+    // Puts the deferred regions back into the region list.
+    void ResumeDeferredRegions();
+    // One build tick: renders deferred pieces for about a frame's time.
+    void BuildTimerRun(host::Timer& t);
     // Makes sure a reduced copy of the right kind, size and ratio exists;
     // false (and the layers drawn directly) when it cannot be had.
     bool EnsureReducedCopy(host::PicturePtr& scaled);

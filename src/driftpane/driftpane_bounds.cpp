@@ -63,9 +63,9 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
             // A jump past everything drawn so far: the drawn part cannot
             // grow to reach the new view as one rectangle, so it starts
             // again from the view.
+            ZoomRectComplete = RelativeArea->Clone();
             DoubleRectPtr piece = RelativeArea->Clone();
             ZoomDrawing(piece);
-            ZoomRectComplete = RelativeArea->Clone();
         }
     }
 

@@ -86,7 +86,8 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     // The content layers are drawn by the host when the mode keeps no
     // buffers at this zoom, or when the content cannot be buffered.
     const bool buffersInUse = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && z < 1);
-    const bool direct = !buffersInUse || !mScrollingLayerSize || !ContentBuffered();
+    const bool direct = !buffersInUse || !mScrollingLayerSize || !ContentBuffered() ||
+                        (z < 1 && !DeferredRegionsScrolling.empty());  // buffers still being built after a zoom change
     host::Graphics* const noMask = nullptr;
 
     // Clips a graphics until the returned guard goes out of scope.

@@ -164,6 +164,8 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
         if (render) {
             RedrawDragLayer(z);
             if (Gone(alive, this)) return;
+        } else if (RenderDrag) {
+            LayerBuffersMissedChanges = true;
         }
         invalidateArea(s);
     }
@@ -219,6 +221,8 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
             DoubleRectPtr area = e;
             RedrawScollingLayer(area);
             if (Gone(alive, this)) return false;
+        } else if (RenderImage) {
+            LayerBuffersMissedChanges = true;
         }
         invalidateArea(s);
     }

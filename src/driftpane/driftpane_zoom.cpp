@@ -10,6 +10,7 @@
 
 #include "driftpane/driftpane.h"
 #include "host/int32.h"
+#include "host/timer.h"
 #include "scroller/scroller.h"
 
 using host::Int32;
@@ -48,6 +49,9 @@ void Driftpane::setZoom(double z) {
             RenderImageScaled = nullptr;
             renderDragScaled = nullptr;
         }
+        // What the reduced copy held was drawn at the old zoom.
+        ZoomRectComplete = nullptr;
+        ResumeDeferredRegions();
         setScrollBounds(r);
         if (RenderImageScaled && UseAlpha)
             RenderImageScaled->Graphics().ClearRect(0, 0, RenderImageScaled->Width(), RenderImageScaled->Height());
@@ -58,11 +62,44 @@ void Driftpane::setZoom(double z) {
         // Regions recorded out of view stay listed: their content changed
         // whatever the zoom, and they are rendered once they come into view.
         InvalidRegions.clear();
+        // The zoom-1 buffers do not depend on the zoom: where they hold the
+        // layer, the new zoom is shown from them and the host draws nothing.
+        // Hybrid mode leaves them alone at a zoom of 1 or more; if the host
+        // changed the content meanwhile, they are rebuilt.
+        const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && z < 1);
+        if (buffered && mrenderMode == Mode::Hybrid && LayerBuffersMissedChanges) {
+            RenderImage = nullptr;
+            RenderDrag = nullptr;
+            RenderImageScaled = nullptr;
+            renderDragScaled = nullptr;
+        }
+        if (buffered) LayerBuffersMissedChanges = false;
+        const bool held = buffered && LayerBufferCurrent(RenderImage);
         // The list keeps its own copy: the reduction below aligns v in place.
-        InvalidRegionsScrolling.push_back(v->Clone());
+        if (buffered && !held) InvalidRegionsScrolling.push_back(v->Clone());
+        // Below zoom 1 the view shows much more of the layer: what has to
+        // be rendered there first is rendered piece by piece after the
+        // change, and the host draws the view directly meanwhile. Masked
+        // buffers are rendered at once: their reduced copy is not made
+        // twice over the same pixels at a fractional screen ratio.
+        if (buffered && z < 1 && UseAlpha) DeferRegionsInView(*v);
         if (z < 1 && mrenderMode != Mode::Vector) {
-            ZoomDrawing(v);
-            ZoomRectComplete = v;
+            // Only the part in view is reduced now; the rest follows as it
+            // comes into view (setScrollBounds).
+            ZoomRectComplete = v->Clone();
+            DoubleRectPtr area = v->Clone();
+            ZoomDrawing(area);
+            ZoomRectComplete = area;
+            if (held && LayerBufferCurrent(RenderDrag)) {
+                if (UseAlpha) {
+                    DoubleRectPtr dragArea = v->Clone();
+                    ZoomDragging(dragArea);
+                } else {
+                    // A masked drag layer keeps its coverage only while it
+                    // is drawn: the host draws the part in view again.
+                    invalidateDrag(v->left(), v->top(), v->width(), v->height());
+                }
+            }
         } else {
             ZoomRectComplete = nullptr;
         }
@@ -75,6 +112,70 @@ void Driftpane::setZoom(double z) {
     raise(events.ZoomChanged);
     if (Gone(alive, this)) return;
     PlatformInvalidate(0, 0, Width(), Height(), false);
+}
+
+namespace {
+
+// Largest piece of a deferred region rendered at once, content pixels a side.
+constexpr double kBuildPiece = 256;
+// Wall time a build tick may spend rendering before it waits for the next.
+constexpr double kBuildTickMs = 8;
+// Period of the build timer.
+constexpr std::int32_t kBuildPeriodMs = 5;
+
+}  // namespace
+
+void Driftpane::DeferRegionsInView(const DoubleRect& view) {
+    // The parts in view, in pieces, so that a tick renders only what fits
+    // in it; the rest stays listed until it comes into view.
+    for (const DoubleRectPtr& e : InvalidRegionsScrolling.TakeVisible(view)) {
+        const DoubleRect& r = *e;
+        for (double y = r.top(); y < r.bottom(); y += kBuildPiece)
+            for (double x = r.left(); x < r.right(); x += kBuildPiece)
+                DeferredRegionsScrolling.push_back(DoubleRect::New(
+                    x, y, std::min(kBuildPiece, r.right() - x), std::min(kBuildPiece, r.bottom() - y)));
+    }
+    if (DeferredRegionsScrolling.empty()) return;
+    DeferredBuffer = RenderImage;
+    if (!BuildTimer) {
+        BuildTimer = std::make_unique<host::Timer>();
+        BuildTimer->setPeriod(kBuildPeriodMs);
+        BuildTimer->setAction([this](host::Timer& t) { BuildTimerRun(t); });
+    }
+    BuildTimer->setMode(host::Timer::Mode::Multiple);
+}
+
+void Driftpane::ResumeDeferredRegions() {
+    for (const DoubleRectPtr& e : DeferredRegionsScrolling) InvalidRegionsScrolling.push_back(e);
+    DeferredRegionsScrolling.clear();
+    if (BuildTimer) BuildTimer->setMode(host::Timer::Mode::Off);
+}
+
+void Driftpane::BuildTimerRun(host::Timer& t) {
+    const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
+    if (Closed || !buffered || !mScrollingLayerSize || !mbounds) {
+        // Nothing to build into: the regions wait in the list as others do.
+        if (!Closed) ResumeDeferredRegions();
+        t.setMode(host::Timer::Mode::Off);
+        return;
+    }
+    const std::shared_ptr<bool> alive = Alive;
+    // A buffer made anew since (by the refresh run) was rendered whole.
+    if (RenderImage && RenderImage != DeferredBuffer.lock()) DeferredRegionsScrolling.clear();
+    const double start = t.Now();
+    while (!DeferredRegionsScrolling.empty() && t.Now() - start < kBuildTickMs) {
+        DoubleRectPtr area = DeferredRegionsScrolling.front();
+        DeferredRegionsScrolling.erase(DeferredRegionsScrolling.begin());
+        // A buffer that is made anew is rendered whole at once.
+        const bool whole = !LayerBufferCurrent(RenderImage);
+        RedrawScollingLayer(area);
+        if (Gone(alive, this)) return;
+        if (whole && LayerBufferCurrent(RenderImage)) DeferredRegionsScrolling.clear();
+    }
+    if (!DeferredRegionsScrolling.empty()) return;
+    t.setMode(host::Timer::Mode::Off);
+    // Everything is buffered: from now on the screen is painted from it.
+    Invalidate(true);
 }
 
 void Driftpane::SetZoomPoint(const DoubleRectPtr& bounds) {
@@ -143,8 +244,7 @@ void Driftpane::DrawScaledImage(host::Picture& source, host::Picture& destinatio
     const double r = destination.DevicePixelRatio();
     const std::int32_t i0 = Int32(std::floor(x0 * r)), i1 = Int32(std::ceil((x0 + w) * r));
     const std::int32_t j0 = Int32(std::floor(y0 * r)), j1 = Int32(std::ceil((y0 + h) * r));
-    for (std::int32_t i = i0; i < i1; ++i)
-        for (std::int32_t j = j0; j < j1; ++j) out.SetPixel(i, j, in.Pixel(Int32(i / scale), Int32(j / scale)));
+    out.CopyScaled(in, i0, j0, i1, j1, scale);
 }
 
 namespace {
@@ -204,6 +304,10 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
     if (!RenderImage || RenderImage->HasAlphaChannel() != UseAlpha || !ContentBuffered() ||
         RenderImage->Width() != mScrollingLayerSize->Width || RenderImage->Height() != mScrollingLayerSize->Height)
         return;
+    // Without a part known to be reduced (after the buffers were dropped)
+    // the reduced copy starts from the view; the rest is reduced when it
+    // comes into view (setScrollBounds).
+    if (!ZoomRectComplete) ZoomRectComplete = VisibleLayerPart();
     DoubleRectPtr R = ZoomRect(area);
     const DoubleRect& a = *area;
     const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
@@ -242,6 +346,22 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
         }
     }
     area = R;
+}
+
+Driftpane::DoubleRectPtr Driftpane::VisibleLayerPart() const {
+    const DoubleRect& b = host::Deref(mbounds, "scroll bounds");
+    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+    const double z = mZoom;
+    return DoubleRect::New(std::max(0.0, std::floor(-b.left())) / z, std::max(0.0, std::floor(-b.top())) / z,
+                           std::min<double>(size.Width, std::ceil(Width() / z)),
+                           std::min<double>(size.Height, std::ceil(Height() / z)));
+}
+
+bool Driftpane::LayerBufferCurrent(const host::PicturePtr& buffer) {
+    if (!buffer || !mScrollingLayerSize) return false;
+    return buffer->HasAlphaChannel() == UseAlpha && buffer->Width() == mScrollingLayerSize->Width &&
+           buffer->Height() == mScrollingLayerSize->Height && buffer->DevicePixelRatio() == BufferRatio() &&
+           ContentBuffered();
 }
 
 void Driftpane::ZoomDragging(DoubleRectPtr& area) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/graphics.h"
+#include "host/int32.h"
 #include "host/picture.h"
 #include "host/qt_p.h"
 
@@ -239,6 +240,43 @@ void RGBSurface::SetPixel(int x, int y, Color c) {
         line[x] = qPremultiply(qRgba(c.Red, c.Green, c.Blue, 255 - c.Alpha));
     else
         line[x] = qRgb(c.Red, c.Green, c.Blue);
+}
+
+void RGBSurface::CopyScaled(const RGBSurface& source, int i0, int j0, int i1, int j1, double scale) {
+    QImage& out = owner_.impl().image;
+    const QImage& in = source.owner_.impl().image;
+    if (out.isNull() || in.isNull() || !(scale > 0)) return;
+    i0 = std::max(i0, 0), j0 = std::max(j0, 0);
+    i1 = std::min(i1, out.width()), j1 = std::min(j1, out.height());
+    if (i1 <= i0 || j1 <= j0) return;
+    if (in.format() != out.format()) {
+        // Pictures of different kinds: through the colour conversion.
+        for (int i = i0; i < i1; ++i)
+            for (int j = j0; j < j1; ++j) {
+                const std::int32_t x = Int32(i / scale), y = Int32(j / scale);
+                if (x >= 0 && y >= 0 && x < in.width() && y < in.height()) SetPixel(i, j, source.Pixel(x, y));
+            }
+        return;
+    }
+    // The source column of every destination column, -1 outside the source.
+    std::vector<int> column(std::size_t(i1 - i0));
+    for (int i = i0; i < i1; ++i) {
+        const std::int32_t x = Int32(i / scale);
+        column[std::size_t(i - i0)] = x >= 0 && x < in.width() ? x : -1;
+    }
+    const int sourceHeight = in.height();
+    uchar* const bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    for (int j = j0; j < j1; ++j) {
+        const std::int32_t y = Int32(j / scale);
+        if (y < 0 || y >= sourceHeight) continue;
+        const QRgb* from = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(bits + j * stride);
+        for (int i = i0; i < i1; ++i) {
+            const int x = column[std::size_t(i - i0)];
+            if (x >= 0) to[i] = from[x];
+        }
+    }
 }
 
 void RGBSurface::Transform(const std::array<std::int32_t, 256>& map) { Transform(map, map, map); }

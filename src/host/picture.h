@@ -32,6 +32,11 @@ public:
     Color Pixel(int x, int y) const;
     // Sets pixel (x, y); ignored outside the picture.
     void SetPixel(int x, int y, Color c);
+    // Nearest-pixel copy from a picture of the same kind: every pixel (i, j)
+    // of the rectangle [i0, i1) x [j0, j1) that lies inside this picture
+    // takes source pixel (Int32(i / scale), Int32(j / scale)) when that lies
+    // inside the source (pixels are copied as stored, without conversion).
+    void CopyScaled(const RGBSurface& source, int i0, int j0, int i1, int j1, double scale);
     // Maps the red, green and blue channel of every pixel through the same
     // 256-entry table (entries clamped to 0..255). Alpha is untouched.
     void Transform(const std::array<std::int32_t, 256>& map);

@@ -229,7 +229,9 @@ TEST_F(PaintCompositing, BelowZoomOneTheReducedCopyIsDrawnFromTheAreasPlaceInThe
     pane.setScrollingLayerSize(std::make_shared<host::Size>(1000, 800));
     pane.setRenderMode(Mode::Raster);
     pane.setZoom(0.5);
+    host::VirtualClock::Advance(20);  // the buffers built after the zoom change
     pane.setScrollBounds(DoubleRect::New(-100, -60, 500, 400));
+    host::VirtualClock::Advance(200);  // and what came into view
     host::PicturePtr reduced = PictureFrom(1000, 800, 0, kPicture);
     reduced->Graphics().setForeColor(kScrolling);
     reduced->Graphics().FillRect(100, 60, 10, 10);

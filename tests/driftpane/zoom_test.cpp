@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "host/int32.h"
+#include "host/timer.h"
 #include "support/driftpane_probe.h"
 
 using testsupport::DriftpaneProbe;
@@ -61,18 +63,151 @@ TEST_F(ZoomFixture, ContentSmallerThanTheControlIsCentredInstead) {
     expectRect(pane.scrollBounds(), 50, 30, 300, 240);
 }
 
-TEST_F(ZoomFixture, ZoomChangeAddsTheVisibleContentAndKeepsChangesRecordedBefore) {
+TEST_F(ZoomFixture, ZoomChangeKeepsChangesRecordedBeforeAndRecordsTheViewOnlyForMissingBuffers) {
+    // Without buffers (Hybrid at zoom 2 keeps none), nothing is recorded for
+    // the layer: the host draws the view directly.
     pane.invalidateStatic(1, 2, 3, 4);
     pane.invalidateArea(DoubleRect::New(0, 0, 5, 5));
     pane.invalidateDrag(10, 10, 5, 5);
     pane.setZoomPoint(std::make_shared<host::Point>(500, 400));
     pane.setZoom(2);
-    ASSERT_EQ(pane.InvalidRegionsScrolling.size(), 1u);
-    expectRect(pane.InvalidRegionsScrolling[0], 400, 325, 200, 150);
+    EXPECT_TRUE(pane.InvalidRegionsScrolling.empty());
     EXPECT_EQ(pane.InvalidRegionsDrag.size(), 1u);  // a change is a change at any zoom
     ASSERT_EQ(pane.InvalidRegions.size(), 1u);      // the whole control, nothing else
     expectRect(pane.InvalidRegions[0], 0, 0, pane.Width(), pane.Height());
     EXPECT_EQ(pane.InvalidRegionsStatic.size(), 1u);  // untouched
+
+    // Raster mode without a rendered layer yet: the view is recorded, so
+    // that the buffers are built.
+    pane.setRenderMode(Driftpane::Mode::Raster);
+    pane.setZoom(1);
+    pane.InvalidRegionsScrolling.clear();
+    pane.setZoom(2);
+    ASSERT_EQ(pane.InvalidRegionsScrolling.size(), 1u);
+    expectRect(pane.InvalidRegionsScrolling[0], 400, 325, 200, 150);
+}
+
+namespace {
+
+// A control whose host paints one blue rectangle in the scrolling layer and
+// counts how often it is asked to.
+struct CountingFixture : ZoomFixture {
+    int paints = 0;
+    void SetUp() override {
+        ZoomFixture::SetUp();
+        pane.Interpolation = false;
+        pane.events.PaintScrollingLayer = [this](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr&,
+                                                 double s, double ox, double oy) {
+            ++paints;
+            g.setForeColor(host::Color(0, 0, 255));
+            g.FillRect(host::Int32((100 - ox) * s), host::Int32((60 - oy) * s), host::Int32(40 * s),
+                       host::Int32(20 * s));
+            return true;
+        };
+    }
+    void Flush() {
+        for (int i = 0; i < 20 && (pane.RefreshTimer->mode() != host::Timer::Mode::Off ||
+                                   !pane.DeferredRegionsScrolling.empty());
+             ++i)
+            host::VirtualClock::Advance(5);
+    }
+};
+
+}  // namespace
+
+// The zoom-1 buffers do not depend on the zoom: a zoom change is shown from
+// them without asking the host to draw the content again.
+TEST_F(CountingFixture, ZoomChangesAreShownFromTheBuffersWithoutTheHost) {
+    struct Case {
+        Driftpane::Mode mode;
+        bool useAlpha;
+        bool native;
+    };
+    const Case cases[] = {{Driftpane::Mode::Raster, true, true}, {Driftpane::Mode::Raster, false, false},
+                          {Driftpane::Mode::Hybrid, true, true}, {Driftpane::Mode::Hybrid, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.mode) << " alpha " << c.useAlpha << " native " << c.native);
+        pane.setZoom(1);
+        pane.UseAlpha = c.useAlpha;
+        pane.NativeScaling = c.native;
+        pane.setRenderMode(c.mode);
+        pane.Refresh();
+        pane.setZoom(0.5);  // Hybrid builds its buffers here, Raster has them already
+        Flush();
+        // The content is rendered as it comes into view: all of it once.
+        pane.setZoom(0.1);
+        Flush();
+        paints = 0;
+        for (double z : {1.0, 2.0, 0.3, 0.5, 1.0, 0.5}) {
+            pane.setZoom(z);
+            Flush();
+        }
+        EXPECT_EQ(paints, 0);
+        // The reduced copy shows the host's rectangle at half its position.
+        ASSERT_NE(pane.RenderImageScaled, nullptr);
+        EXPECT_EQ(pane.RenderImageScaled->RGBSurface().Pixel(55, 35), host::Color(0, 0, 255));
+        EXPECT_NE(pane.RenderImageScaled->RGBSurface().Pixel(71, 35), host::Color(0, 0, 255));
+    }
+}
+
+// Hybrid mode does not update its buffers at a zoom of 1 or more: a change
+// recorded there is drawn into them before they are shown again.
+TEST_F(CountingFixture, HybridBuffersCatchUpWithChangesMadeAtZoomOne) {
+    pane.setZoom(0.5);
+    Flush();
+    pane.setZoom(1);
+    Flush();
+    bool moved = false;
+    pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr&,
+                                          double s, double ox, double oy) {
+        ++paints;
+        g.setForeColor(host::Color(0, 0, 255));
+        g.FillRect(host::Int32(((moved ? 300 : 100) - ox) * s), host::Int32((60 - oy) * s), host::Int32(40 * s),
+                   host::Int32(20 * s));
+        return true;
+    };
+    moved = true;
+    pane.RefreshRectScrollingLayer(100, 60, 240, 20);
+    Flush();
+    paints = 0;
+    pane.setZoom(0.5);
+    Flush();
+    EXPECT_GT(paints, 0);
+    ASSERT_NE(pane.RenderImageScaled, nullptr);
+    EXPECT_NE(pane.RenderImageScaled->RGBSurface().Pixel(55, 35), host::Color(0, 0, 255));
+    EXPECT_EQ(pane.RenderImageScaled->RGBSurface().Pixel(155, 35), host::Color(0, 0, 255));
+}
+
+// Rebuilding the buffers below zoom 1 reduces only the part in view; the
+// rest is reduced as it comes into view.
+TEST_F(CountingFixture, RebuildReducesTheViewAndTheRestAsItComesIntoView) {
+    for (bool native : {true, false}) {
+        SCOPED_TRACE(native);
+        pane.setZoom(1);
+        pane.NativeScaling = native;
+        pane.setRenderMode(Driftpane::Mode::Raster);
+        pane.setZoom(0.5);  // 500 x 400: the view shows 800 x 600 content pixels of 1000 x 800
+        Flush();
+        pane.Refresh();
+        Flush();
+        ASSERT_NE(pane.ZoomRectComplete, nullptr);
+        EXPECT_LE(pane.ZoomRectComplete->right(), 820);  // the view and the alignment's margin
+        ASSERT_NE(pane.RenderImageScaled, nullptr);
+        const auto& before = pane.RenderImageScaled->RGBSurface();
+        EXPECT_EQ(before.Pixel(55, 35), host::Color(0, 0, 255));
+
+        // Put a second rectangle out of view into the zoom-1 buffer, as the
+        // host's rendering does, and bring it into view.
+        pane.RenderImage->Graphics().setForeColor(host::Color(255, 0, 0));
+        pane.RenderImage->Graphics().FillRect(900, 700, 40, 40);
+        EXPECT_NE(pane.RenderImageScaled->RGBSurface().Pixel(460, 360), host::Color(255, 0, 0));
+        Vantry::DoubleRectPtr b = pane.scrollBounds()->Clone();
+        b->setLeft(-100);
+        b->setTop(-100);
+        pane.setScrollBounds(b);
+        EXPECT_EQ(pane.RenderImageScaled->RGBSurface().Pixel(460, 360), host::Color(255, 0, 0));
+        pane.RenderImage = nullptr;
+    }
 }
 
 TEST_F(ZoomFixture, EventsComeInOrderAndTheNextLayoutCheckRunsInFull) {
@@ -193,4 +328,36 @@ TEST(ZoomReduced, ContentRedrawnBelowZoomOneAppearsAtHalfItsPositionAndSize) {
         EXPECT_NE(px.Pixel(71, 35), host::Color(0, 0, 255)) << native;
         EXPECT_NE(px.Pixel(55, 41), host::Color(0, 0, 255)) << native;
     }
+}
+
+// Content that comes into view with a zoom change below 1 and was never
+// rendered is rendered into the buffers piece by piece after the change; the
+// first frame is drawn by the host directly at the new zoom instead.
+TEST_F(CountingFixture, NewlyVisibleContentIsBufferedAfterTheFirstFrame) {
+    pane.setRenderMode(Driftpane::Mode::Raster);
+    Flush();
+    pane.RefreshRectScrollingLayer(900, 700, 50, 50);  // out of view at zoom 1: waits
+    Flush();
+    std::vector<double> scales;
+    pane.events.PaintScrollingLayer = [&](host::Graphics&, host::Graphics*, const Vantry::DoubleRectPtr&, double s,
+                                          double, double) {
+        scales.push_back(s);
+        return true;
+    };
+    pane.setZoom(0.3);
+    pane.RefreshTimerRun(pane.RefreshTimer.get());  // the run before the first frame
+    EXPECT_TRUE(scales.empty());                   // nothing rendered into the buffers yet
+    EXPECT_FALSE(pane.DeferredRegionsScrolling.empty());
+    auto screen = host::Picture::NewAlpha(400, 300);
+    pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
+    EXPECT_EQ(scales, (std::vector<double>{0.3}));  // drawn directly
+
+    scales.clear();
+    Flush();
+    EXPECT_TRUE(pane.DeferredRegionsScrolling.empty());
+    ASSERT_FALSE(scales.empty());
+    EXPECT_EQ(scales.front(), 1.0);  // rendered into the buffers
+    scales.clear();
+    pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
+    EXPECT_TRUE(scales.empty());  // shown from them
 }

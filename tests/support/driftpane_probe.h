@@ -12,6 +12,7 @@ public:
     using Driftpane::CheckEdgeScroll;
     using Driftpane::ClipGraphics;
     using Driftpane::ClipImage;
+    using Driftpane::DeferredRegionsScrolling;
     using Driftpane::DoMoveBounds;
     using Driftpane::doEdgeScroll;
     using Driftpane::DragOverLayer;
