@@ -312,9 +312,12 @@ protected:
     bool WheelZoom(const host::WheelInput& w);
 
     // ---- Rendering ----
+    static constexpr std::size_t kScrollingRegionCap = 1024;  // rectangles the scrolling list keeps, default 1024
     std::unique_ptr<host::Timer> RefreshTimer;
     // Invalid regions per layer (content, view, content and view coordinates), empty at creation.
-    RegionList InvalidRegionsScrolling{RegionList::Merge::OverlappingUnlessContained};
+    // A view gliding diagonally over a layer waiting to be rendered leaves a
+    // staircase of pieces behind it, one a step: room for long glides.
+    RegionList InvalidRegionsScrolling{RegionList::Merge::OverlappingUnlessContained, kScrollingRegionCap};
     RegionList InvalidRegionsStatic{RegionList::Merge::None};
     RegionList InvalidRegionsDrag{RegionList::Merge::Overlapping};
     RegionList InvalidRegions{RegionList::Merge::OverlappingOrNested};

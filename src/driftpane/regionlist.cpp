@@ -16,6 +16,13 @@ RegionList& RegionList::operator=(std::initializer_list<Rect> entries) {
     return *this;
 }
 
+bool RegionList::CompactUnion(const DoubleRect& a, const DoubleRect& b) {
+    const DoubleRect box(std::min(a.left(), b.left()), std::min(a.top(), b.top()),
+                         std::max(a.right(), b.right()) - std::min(a.left(), b.left()),
+                         std::max(a.bottom(), b.bottom()) - std::min(a.top(), b.top()));
+    return box.width() * box.height() <= kMostWaste * (a.width() * a.height() + b.width() * b.height());
+}
+
 RegionList::Rect RegionList::Add(const Rect& given) {
     host::Deref(given, "region");
     Rect r = given;
@@ -26,7 +33,9 @@ RegionList::Rect RegionList::Add(const Rect& given) {
             switch (mMerge) {
                 case Merge::Overlapping: merge = e.Intersects(*r); break;
                 case Merge::OverlappingUnlessContained: merge = !e.Contains(*r) && e.Intersects(*r); break;
-                case Merge::OverlappingOrNested: merge = e.Intersects(*r) || e.Contains(*r) || r->Contains(e); break;
+                case Merge::OverlappingOrNested:
+                    merge = e.Contains(*r) || r->Contains(e) || (e.Intersects(*r) && CompactUnion(e, *r));
+                    break;
                 case Merge::None: break;
             }
             if (merge) {
@@ -56,20 +65,77 @@ void RegionList::SplitLast(const DoubleRect& visible) {
     if (mList.size() > mCap) Collapse();
 }
 
+namespace {
+
+// e minus v (which overlaps it) as at most four bands: above and below v at
+// e's full width, and beside v in v's rows. Bands, unlike grid cells, join
+// up again as a view moves along (see joinNeighbours).
+std::vector<RegionList::Rect> subtractInBands(const DoubleRect& e, const DoubleRect& v) {
+    std::vector<RegionList::Rect> out;
+    const double top = std::max(e.top(), v.top()), bottom = std::min(e.bottom(), v.bottom());
+    if (v.top() > e.top()) out.push_back(DoubleRect::New(e.left(), e.top(), e.width(), v.top() - e.top()));
+    if (v.bottom() < e.bottom())
+        out.push_back(DoubleRect::New(e.left(), v.bottom(), e.width(), e.bottom() - v.bottom()));
+    if (v.left() > e.left()) out.push_back(DoubleRect::New(e.left(), top, v.left() - e.left(), bottom - top));
+    if (v.right() < e.right()) out.push_back(DoubleRect::New(v.right(), top, e.right() - v.right(), bottom - top));
+    return out;
+}
+
+// Whether two rectangles make up a rectangle together (same span, touching).
+bool joinable(const DoubleRect& a, const DoubleRect& b) {
+    const bool rows =
+        a.top() == b.top() && a.bottom() == b.bottom() && (a.right() == b.left() || b.right() == a.left());
+    const bool columns =
+        a.left() == b.left() && a.right() == b.right() && (a.bottom() == b.top() || b.bottom() == a.top());
+    return rows || columns;
+}
+
+// Joins each of the new pieces with an entry wherever the two make up a
+// rectangle, and the result on in turn: the pieces left beside a view that
+// moves along one axis stay a few bands. Entries keep their places.
+void joinPieces(std::vector<RegionList::Rect>& list, const std::vector<RegionList::Rect>& pieces) {
+    for (const RegionList::Rect& piece : pieces) {
+        auto at = std::find(list.begin(), list.end(), piece);
+        if (at == list.end()) continue;
+        std::size_t i = std::size_t(at - list.begin());
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (std::size_t j = 0; j < list.size(); ++j) {
+                if (j == i || !joinable(*list[i], *list[j])) continue;
+                const std::size_t keep = std::min(i, j), drop = std::max(i, j);
+                list[keep] = list[i]->Union(*list[j]);
+                list.erase(list.begin() + std::ptrdiff_t(drop));
+                i = keep;
+                joined = true;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<RegionList::Rect> RegionList::TakeVisible(const DoubleRect& visible) {
     std::vector<Rect> taken;
     std::vector<Rect> kept;
-    const Rect v = std::make_shared<DoubleRect>(visible);
+    std::vector<Rect> pieces;
     for (const Rect& e : mList) {
+        const Rect common = visible.Contains(*e) ? nullptr : visible.Intersection(*e);
         if (visible.Contains(*e)) {
             taken.push_back(e);
-        } else if (visible.Intersects(*e)) {
-            taken.push_back(visible.Intersection(*e));
-            for (Rect& piece : Vantry::RectSubtract(v, e)) kept.push_back(std::move(piece));
+        } else if (common && common->width() > 0 && common->height() > 0) {
+            // Overlapping with an area (an entry that only touches the view
+            // waits as a whole).
+            taken.push_back(common);
+            for (Rect& piece : subtractInBands(*e, visible)) {
+                pieces.push_back(piece);
+                kept.push_back(std::move(piece));
+            }
         } else {
             kept.push_back(e);
         }
     }
+    joinPieces(kept, pieces);
     mList.swap(kept);
     if (mList.size() > mCap) Collapse();
     return taken;

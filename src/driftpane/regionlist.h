@@ -27,10 +27,16 @@ public:
         // rectangle stays as it is (the new one is added as well).
         OverlappingUnlessContained,
         // Like Overlapping, and rectangles of zero size inside another (or
-        // containing one) merge too; rectangles that only touch stay apart.
+        // containing one) merge too; rectangles that only touch stay apart,
+        // and so do overlapping ones whose bounding box would be more than
+        // kMostWaste times their areas (two strips along two edges of a view:
+        // their overlap is painted twice rather than the whole view once).
         OverlappingOrNested,
     };
     static constexpr std::size_t kDefaultCap = 64;  // rectangles, default 64
+    static constexpr double kMostWaste = 2;          // bounding box / summed areas that still merges, default 2
+    // Whether the bounding box of a and b is at most kMostWaste times their areas.
+    static bool CompactUnion(const Vantry::DoubleRect& a, const Vantry::DoubleRect& b);
 
     using Rect = Vantry::DoubleRectPtr;
     using const_iterator = std::vector<Rect>::const_iterator;
@@ -52,8 +58,9 @@ public:
     void SplitLast(const Vantry::DoubleRect& visible);
     // Removes and returns the parts of the entries that lie in `visible`
     // (one per entry that overlaps it, in list order). What lies outside
-    // stays listed, split into at most 8 pieces per entry; an entry of zero
-    // size inside `visible` is taken whole.
+    // stays listed, split into at most 4 bands per entry (above, below and
+    // beside `visible`), with bands that make up a rectangle together joined;
+    // an entry of zero size inside `visible` is taken whole.
     std::vector<Rect> TakeVisible(const Vantry::DoubleRect& visible);
     // Removes and returns every entry, in list order.
     std::vector<Rect> TakeAll();

@@ -53,6 +53,9 @@ TEST(RegionList, AdditionsMergeInTheListsWay) {
         {"nested: zero size inside merges", M::OverlappingOrNested, {a, point}, {a}},
         {"nested: touching stay apart", M::OverlappingOrNested, {a, touching}, {a, touching}},
         {"nested: a zero-size one inside is absorbed", M::OverlappingOrNested, {point, a}, {a}},
+        {"nested: overlapping merge", M::OverlappingOrNested, {a, overlapping}, {{0, 0, 15, 15}}},
+        {"nested: strips along two edges stay apart", M::OverlappingOrNested,
+         {{0, 86, 122, 4}, {108, 0, 12, 90}}, {{0, 86, 122, 4}, {108, 0, 12, 90}}},
         {"a bridge joins both", M::Overlapping, {a, {30, 0, 10, 10}, {5, 0, 30, 5}}, {{0, 0, 40, 10}}},
     };
     for (const MergeCase& c : cases) {
@@ -99,6 +102,37 @@ TEST(RegionList, TakingTheVisiblePartLeavesTheRestListed) {
     ExpectRects(list.TakeVisible(DoubleRect(60, 0, 100, 100)), {{100, 10, 50, 20}});
     ExpectRects(list.TakeAll(), {{500, 500, 10, 10}});
     EXPECT_TRUE(list.Empty());
+}
+
+// A layer waiting to be rendered while a view glides over it: along one
+// axis what is left stays a few bands; diagonally it grows a step of a
+// staircase per move, well within a long list. Either way it never overlaps
+// the view, and what was taken and what is left make up the whole layer.
+TEST(RegionList, WhatAGlidingViewLeavesStaysSmallAndExact) {
+    struct Glide {
+        const char* name;
+        double dx, dy;
+        std::size_t most;
+    };
+    for (const Glide& g : {Glide{"down", 0, 3, 4}, Glide{"right", 2, 0, 4}, Glide{"diagonal", 1, 3, 410}}) {
+        SCOPED_TRACE(g.name);
+        RegionList list(RegionList::Merge::OverlappingUnlessContained, 1024);
+        const DoubleRect layer(0, 0, 1600, 2200);
+        list.Add(DoubleRect::New(0, 0, 1600, 2200));
+        double taken = 0;
+        for (int step = 0; step < 400; ++step) {
+            const int along = step < 200 ? step : 400 - step;  // there and back
+            const DoubleRect view(g.dx * along, g.dy * along, 1078, 637);
+            for (const DoubleRectPtr& e : list.TakeVisible(view)) taken += e->width() * e->height();
+            ASSERT_LE(list.size(), g.most) << "step " << step;
+            double left = 0;
+            for (const DoubleRectPtr& e : list) {
+                ASSERT_FALSE(e->Intersects(view)) << "step " << step;
+                left += e->width() * e->height();
+            }
+            ASSERT_DOUBLE_EQ(taken + left, layer.width() * layer.height()) << "step " << step;
+        }
+    }
 }
 
 TEST(RegionList, SplittingTheLastEntryByVisibility) {
