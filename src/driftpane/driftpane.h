@@ -349,6 +349,9 @@ protected:
         double ratio = 0;          // device pixels per logical pixel; default 0
     };
     ScreenLayout Screen;              // the layout the platform's pixels show; default unknown
+    // Where each scroll bar's thumb (horizontal, vertical) has been painted
+    // since the screen was last shifted: bounding box, logical px; nil (none) by default.
+    std::array<DoubleRectPtr, 2> ThumbsOnScreen;
     bool OverlayDrewNothing = false;  // the overlay handler drew nothing in the last paint of the whole control; default false
     Int32 ScreenShifts = 0;           // times the platform was asked to shift the screen; default 0
     // The layout of the current bounds, zoom, mode and size.

@@ -234,8 +234,14 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
 
         if (raise(events.PaintOverlayLayer, g, noMask, A)) overlayDrew = true;
         if (mOverlayImage) drawAt(g, *mOverlayImage, A);
-        for (const std::shared_ptr<Scroller>& s : {ScrollH, ScrollV})
-            if (s && s->Opacity() > 0 && s->Bounds && s->Bounds->Intersects(A)) s->DrawInto(g);
+        for (int i = 0; i < 2; ++i) {
+            const std::shared_ptr<Scroller>& s = i == 0 ? ScrollH : ScrollV;
+            if (s && s->Opacity() > 0 && s->Bounds && s->Bounds->Intersects(A)) {
+                DoubleRectPtr& shown = ThumbsOnScreen[std::size_t(i)];
+                shown = shown ? shown->Union(*s->Bounds) : s->Bounds->Clone();
+                s->DrawInto(g);
+            }
+        }
     }
     if (overlayDrew)
         OverlayDrewNothing = false;

@@ -5,10 +5,10 @@
 // the last one only by a whole number of logical pixels (whole device pixels
 // too, since positions are snapped to them), and nothing that stays put lies
 // under or over the content, the platform shifts its pixels and repaints
-// only the strips the shift uncovers; the scroll bars, which do not move
-// with the content, are repainted in their strips along the edges. The
-// control then draws (and the host paints) those strips alone, instead of
-// the whole control at every step of a glide.
+// only the strips the shift uncovers; the scroll bars' thumbs, which do not
+// move with the content, are repainted where they were painted and where
+// they are now. The control then draws (and the host paints) those areas
+// alone, instead of the whole control at every step of a glide.
 //
 // The content must look the same wherever it lies for this to be exact:
 // pictures are placed on whole device pixels and the host draws from whole
@@ -116,23 +116,25 @@ void Driftpane::ContentMoved() {
             shifted = true;
         }
         if (shifted) {
-            // The bars stay put and their thumbs move along the edges:
-            // their strips, widened by where the shift carried their pixels,
-            // go to the platform apart (merged, they would span the view).
-            auto strip = [this](double l, double t, double r, double b) {
-                const double L = std::floor(l), T = std::floor(t);
-                PlatformInvalidate(host::Int32(L), host::Int32(T), host::Int32(std::ceil(r) - L),
-                                   host::Int32(std::ceil(b) - T), false);
+            // The thumbs stay put: where they were painted (and where the
+            // shift carried those pixels) and where they are now are
+            // repainted, each apart (merged, they would span the view).
+            auto repaint = [this](const DoubleRect& r) {
+                const double l = std::floor(r.left() - kScrollerMargin), t = std::floor(r.top() - kScrollerMargin);
+                PlatformInvalidate(host::Int32(l), host::Int32(t),
+                                   host::Int32(std::ceil(r.right() + kScrollerMargin) - l),
+                                   host::Int32(std::ceil(r.bottom() + kScrollerMargin) - t), false);
             };
-            if (ScrollV && ScrollV->Bounds) {
-                const DoubleRect& b = *ScrollV->Bounds;
-                strip(std::min(b.left(), b.left() + dx) - kScrollerMargin, 0,
-                      std::max(b.right(), b.right() + dx) + kScrollerMargin, H);
-            }
-            if (ScrollH && ScrollH->Bounds) {
-                const DoubleRect& b = *ScrollH->Bounds;
-                strip(0, std::min(b.top(), b.top() + dy) - kScrollerMargin, W,
-                      std::max(b.bottom(), b.bottom() + dy) + kScrollerMargin);
+            for (int i = 0; i < 2; ++i) {
+                DoubleRectPtr& painted = ThumbsOnScreen[std::size_t(i)];
+                if (painted) {
+                    const DoubleRect carried(painted->left() + dx, painted->top() + dy, painted->width(),
+                                             painted->height());
+                    repaint(*painted->Union(carried));
+                    painted = nullptr;
+                }
+                const std::shared_ptr<Scroller>& s = i == 0 ? ScrollH : ScrollV;
+                if (s && s->Bounds && s->Opacity() > 0) repaint(*s->Bounds);
             }
         }
     }
