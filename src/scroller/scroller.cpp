@@ -306,7 +306,11 @@ void Scroller::DrawInto(host::Graphics& g) {
                 mg.setForeColor(host::Color::FromHSV(0, 0, 1 - mOpacity / 100.0));
                 mg.FillRoundRect(0, 0, W, H, s1, s1);
             }
-            Rendering = finished;
+            // Kept with its transparency in its pixels: drawn at every paint
+            // by a plain blend, without applying the mask each time.
+            host::PicturePtr blended = host::Picture::NewAlpha(W, H, ratio);
+            blended->Graphics().DrawPicture(*finished, 0, 0);
+            Rendering = blended;
         } catch (const host::PictureError&) {
             Rendering = nullptr;
         }
