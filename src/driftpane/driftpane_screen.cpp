@@ -145,5 +145,10 @@ void Driftpane::ContentMoved() {
     Screen = now;
     // Buffered content that has just come into view is rendered, and the
     // strips handed to the platform, before the platform paints.
-    if (RefreshTimer && RefreshTimer->mode() != host::Timer::Mode::Off) RefreshTimerRun(RefreshTimer.get());
+    // The run takes the timer's place: the timer is off while it runs, as
+    // when it fires, so nothing is left armed when nothing is left to do.
+    if (RefreshTimer && RefreshTimer->mode() != host::Timer::Mode::Off) {
+        RefreshTimer->setMode(host::Timer::Mode::Off);
+        RefreshTimerRun(RefreshTimer.get());
+    }
 }
