@@ -359,6 +359,11 @@ protected:
     // Whether two layouts differ at most in the content's position, or not at all.
     static bool SameMapping(const ScreenLayout& a, const ScreenLayout& b);
     static bool SameLayout(const ScreenLayout& a, const ScreenLayout& b);
+    // Whether an area (view coordinates) covers the whole control.
+    bool CoversView(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) const;
+    // Hands the platform the whole pixels that cover an area (view
+    // coordinates): an edge between pixels takes the pixel it cuts.
+    void InvalidateCovering(const Vantry::DoubleRect& area);
     // Whether the pixels of the content can be shifted on screen: nothing
     // that stays put (backdrop, overlay, overlay picture) lies under or over
     // them, and the content is drawn the same wherever it lies.

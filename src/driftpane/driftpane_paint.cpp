@@ -148,7 +148,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     // carry its drawing along.
     bool overlayDrew = false;
     const bool wholeView = std::any_of(list.begin(), list.end(), [&](const host::Rect& a) {
-        return a.Left <= 0 && a.Top <= 0 && a.Left + std::int64_t(a.Width) >= W && a.Top + std::int64_t(a.Height) >= H;
+        return CoversView(a.Left, a.Top, a.Width, a.Height);
     });
     for (const host::Rect& A : list) {
         auto areaClip = clip(g, A.Left, A.Top, A.Width, A.Height);

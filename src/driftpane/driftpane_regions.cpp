@@ -187,9 +187,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
         // Whole pixels that cover the area: at a fractional zoom the edges
         // fall between pixels, and a truncated edge would leave a column or
         // row of stale pixels on screen.
-        const double l = std::floor(e->left()), t = std::floor(e->top());
-        PlatformInvalidate(host::Int32(l), host::Int32(t), host::Int32(std::ceil(e->right()) - l),
-                           host::Int32(std::ceil(e->bottom()) - t), false);
+        InvalidateCovering(*e);
     }
 
     // Left to flush: anything recorded during the run. Scrolling entries

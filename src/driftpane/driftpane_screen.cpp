@@ -13,8 +13,9 @@
 // The content must look the same wherever it lies for this to be exact:
 // pictures are placed on whole device pixels and the host draws from whole
 // logical pixels, so both must have moved by the same whole number of
-// logical pixels (always so at a ratio of 1). Raster above a zoom of 1 enlarges a buffer whose alignment
-// depends on the position, so it repaints whole.
+// logical pixels (always so at a ratio of 1). Raster above a zoom of 1
+// enlarges a buffer whose alignment depends on the position, so it repaints
+// whole.
 //
 // Screen remembers the layout that the platform's pixels show. It is set
 // whenever the whole control is handed to the platform, and moved along
@@ -33,7 +34,6 @@ namespace {
 // Room around a scroll bar's thumb that its drawing may touch (border and
 // smoothing), logical pixels.
 constexpr double kScrollerMargin = 2;
-
 
 }  // namespace
 
@@ -86,10 +86,19 @@ bool Driftpane::ScreenShiftable() const {
     return true;
 }
 
+bool Driftpane::CoversView(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) const {
+    return x <= 0 && y <= 0 && x + width >= Width() && y + height >= Height();
+}
+
+void Driftpane::InvalidateCovering(const DoubleRect& area) {
+    const double l = std::floor(area.left()), t = std::floor(area.top());
+    PlatformInvalidate(host::Int32(l), host::Int32(t), host::Int32(std::ceil(area.right()) - l),
+                       host::Int32(std::ceil(area.bottom()) - t), false);
+}
+
 void Driftpane::PlatformInvalidate(Int32 x, Int32 y, Int32 width, Int32 height, bool eraseBackground) {
     // The whole control is repainted in the layout of the moment.
-    if (x <= 0 && y <= 0 && std::int64_t(x) + width >= Width() && std::int64_t(y) + height >= Height())
-        Screen = CurrentLayout();
+    if (CoversView(x, y, width, height)) Screen = CurrentLayout();
     host::Canvas::PlatformInvalidate(x, y, width, height, eraseBackground);
 }
 
@@ -120,10 +129,8 @@ void Driftpane::ContentMoved() {
             // shift carried those pixels) and where they are now are
             // repainted, each apart (merged, they would span the view).
             auto repaint = [this](const DoubleRect& r) {
-                const double l = std::floor(r.left() - kScrollerMargin), t = std::floor(r.top() - kScrollerMargin);
-                PlatformInvalidate(host::Int32(l), host::Int32(t),
-                                   host::Int32(std::ceil(r.right() + kScrollerMargin) - l),
-                                   host::Int32(std::ceil(r.bottom() + kScrollerMargin) - t), false);
+                InvalidateCovering(DoubleRect(r.left() - kScrollerMargin, r.top() - kScrollerMargin,
+                                              r.width() + 2 * kScrollerMargin, r.height() + 2 * kScrollerMargin));
             };
             for (int i = 0; i < 2; ++i) {
                 DoubleRectPtr& painted = ThumbsOnScreen[std::size_t(i)];

@@ -164,17 +164,22 @@ public:
         for (int i = 0; i < 20 && pane.RefreshTimer->mode() != host::Timer::Mode::Off; ++i)
             host::VirtualClock::Advance(5);
         if (s_.shiftingScreen) return FlushShifting();
+        const std::vector<host::Rect> requested = pane.platformInvalidations;
+        pane.platformInvalidations.clear();
+        PaintAreas(requested);
+    }
+
+    // Paints requested areas into the screen. The platform repaints every
+    // device pixel an area touches: at a ratio that is not whole, an area
+    // edge may cut a device pixel, which is then repainted too (here: one
+    // more logical pixel on each side).
+    void PaintAreas(const std::vector<host::Rect>& requested) {
         std::vector<host::Rect> areas;
-        // The platform repaints every device pixel an area touches: at a
-        // ratio that is not whole, an area edge may cut a device pixel, which
-        // is then repainted too (here: one more logical pixel on each side).
         const int grow = s_.ratio == std::floor(s_.ratio) ? 0 : 1;
-        for (const host::Rect& r : pane.platformInvalidations)
+        for (const host::Rect& r : requested)
             if (r.Width > 0 && r.Height > 0)
                 areas.emplace_back(r.Left - grow, r.Top - grow, r.Width + 2 * grow, r.Height + 2 * grow);
-        const bool any = !pane.platformInvalidations.empty();
-        pane.platformInvalidations.clear();
-        if (any && !areas.empty()) pane.RenderInto(*screen, areas);
+        if (!areas.empty()) pane.RenderInto(*screen, areas);
     }
 
     // The platform's side of a shifting screen: repaint requests are kept
@@ -206,12 +211,7 @@ public:
         }
         pane.platformOps.clear();
         pane.platformInvalidations.clear();
-        const int grow = r == std::floor(r) ? 0 : 1;
-        std::vector<host::Rect> areas;
-        for (const host::Rect& a : pending)
-            if (a.Width > 0 && a.Height > 0)
-                areas.emplace_back(a.Left - grow, a.Top - grow, a.Width + 2 * grow, a.Height + 2 * grow);
-        if (!areas.empty()) pane.RenderInto(*screen, areas);
+        PaintAreas(pending);
     }
 
     // Moves the content as a motion tick or a scroller does.
