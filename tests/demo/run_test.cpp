@@ -129,7 +129,12 @@ TEST(DemoExecutable, CtrlQTypedOnAnXServerQuits) {
                      .section(QLatin1Char('\n'), 0, 0);
         if (window.isEmpty()) demo.waitForFinished(100);
     }
-    EXPECT_FALSE(window.isEmpty()) << "no demo window appeared";
+    EXPECT_FALSE(window.isEmpty()) << "no demo window appeared"
+                                   << (demo.state() == QProcess::Running
+                                           ? QString()
+                                           : QStringLiteral("; the demo ended with %1: ").arg(demo.exitCode()) +
+                                                 QString::fromLocal8Bit(demo.readAllStandardError()))
+                                          .toStdString();
     // The window asks for the keyboard when shown: wait until it has it.
     bool focused = false;
     for (int i = 0; i < 100 && !focused && demo.state() == QProcess::Running; ++i) {
