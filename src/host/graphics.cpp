@@ -153,7 +153,7 @@ void Graphics::Impl::fillPath(QPainter& p, const QPainterPath& path, const QBrus
 
 void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QRect& source,
                                        const QTransform& toTarget) const {
-    const Picture::Impl& in = src.impl();
+    Picture::Impl& in = src.impl();
     const QRect whole = source & QRect(0, 0, src.Width(), src.Height());
     if (whole.isEmpty()) return;
     const QRect visible = visibleRect();
@@ -177,6 +177,7 @@ void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QR
     const QRect pixels =
         QRectF(part.x() * sr, part.y() * sr, part.width() * sr, part.height() * sr).toAlignedRect() & in.image.rect();
     if (pixels.isEmpty()) return;
+    in.ReadyRows(pixels.top(), pixels.bottom() + 1);
     const QRectF partF(pixels.x() / sr, pixels.y() / sr, pixels.width() / sr, pixels.height() / sr);
 
     QImage image;
