@@ -293,7 +293,7 @@ void Graphics::FillRect(int x, int y, int width, int height) {
     if (r.isEmpty()) return;
     const QColor c = qt::toQColor(impl_->state.fore);
     if (impl_->fillPlainly(r, c, QPainter::CompositionMode_SourceOver)) return;
-    impl_->paint([&](QPainter& p) { p.fillRect(r, c); });
+    impl_->paint([&](QPainter& p) { p.fillRect(r, c); }, r);
 }
 
 void Graphics::ClearRect(int x, int y, int width, int height) {
@@ -301,10 +301,12 @@ void Graphics::ClearRect(int x, int y, int width, int height) {
     if (r.isEmpty()) return;
     const QColor c = impl_->clearColor();
     if (impl_->fillPlainly(r, c, QPainter::CompositionMode_Source)) return;
-    impl_->paint([&](QPainter& p) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(r, c);
-    });
+    impl_->paint(
+        [&](QPainter& p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(r, c);
+        },
+        r);
 }
 
 void Graphics::DrawRect(int x, int y, int width, int height) {
@@ -387,9 +389,22 @@ void Graphics::FillOval(int x, int y, int width, int height) {
     });
 }
 
+namespace {
+
+// The target pixels (logical) that drawing `source` through `toTarget` can
+// change, within `visible`, with a pixel to spare.
+QRect drawnReach(const QTransform& toTarget, const QRect& source, const QRect& visible) {
+    const QRectF r = toTarget.mapRect(QRectF(source)) & QRectF(visible);
+    return r.isEmpty() ? QRect(0, 0, 1, 1) : r.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+}  // namespace
+
 void Graphics::DrawPicture(const Picture& p, int x, int y) {
     const QTransform toTarget = QTransform::fromTranslate(x, y);
-    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, QRect(0, 0, p.Width(), p.Height()), toTarget); });
+    const QRect source(0, 0, p.Width(), p.Height());
+    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); },
+                 drawnReach(toTarget, source, impl_->visibleRect()));
 }
 
 void Graphics::DrawPicture(const Picture& p, int destX, int destY, int destWidth, int destHeight, int srcX, int srcY,
@@ -400,7 +415,8 @@ void Graphics::DrawPicture(const Picture& p, int destX, int destY, int destWidth
     const double sx = double(destWidth) / srcWidth;
     const double sy = double(destHeight) / srcHeight;
     const QTransform toTarget(sx, 0, 0, sy, destX - srcX * sx, destY - srcY * sy);
-    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); });
+    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); },
+                 drawnReach(toTarget, source, impl_->visibleRect()));
 }
 
 void Graphics::DrawPictureAt(const Picture& p, double destX, double destY, double destWidth, double destHeight,
@@ -413,7 +429,8 @@ void Graphics::DrawPictureAt(const Picture& p, double destX, double destY, doubl
     const double sx = destWidth / srcWidth;
     const double sy = destHeight / srcHeight;
     const QTransform toTarget(sx, 0, 0, sy, destX - srcX * sx, destY - srcY * sy);
-    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); });
+    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); },
+                 drawnReach(toTarget, source, impl_->visibleRect()));
 }
 
 void Graphics::DrawObject(const Shape& shape, double x, double y) { shape.Draw(*this, x, y); }

@@ -130,10 +130,11 @@ Picture::Picture(int width, int height, int depth, double ratio) : impl_(std::ma
     ratio = validRatio(ratio);
     impl_->alpha = depth == 0;
     // An alpha picture starts transparent: zeroed memory, not filled.
-    // A 32-bit picture starts white: zeroed memory as well, each band of
-    // rows filled when it is first used.
+    // A 32-bit picture starts white, each band of rows filled when it is
+    // first used: its memory is not written before.
     impl_->image = allocate(width, height,
-                            impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio, true);
+                            impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio,
+                            impl_->alpha);
     if (!impl_->alpha) impl_->FillLazily(kWhite);
     impl_->devicePixelRatio = ratio;
     impl_->width = width;

@@ -84,9 +84,10 @@ struct Graphics::Impl {
 
     // Runs f(QPainter&) on the target with the clip and the render state
     // applied; does nothing while the clip is empty or the target cannot
-    // be painted.
+    // be painted. `reach`, when given, is the target area (logical pixels)
+    // that f can change; by default the whole visible part.
     template <class F>
-    void paint(F&& f);
+    void paint(F&& f, const QRect& reach = QRect());
 
     // Fills a path given in target coordinates; geometry far outside the
     // target is cut down first (the raster engine fails beyond +-32767).
@@ -111,7 +112,7 @@ private:
 };
 
 template <class F>
-void Graphics::Impl::paint(F&& f) {
+void Graphics::Impl::paint(F&& f, const QRect& reach) {
     if (state.clip && state.clip->isEmpty()) return;
     if (painter) {
         if (!painter->isActive()) return;
@@ -126,7 +127,7 @@ void Graphics::Impl::paint(F&& f) {
     } else if (picture) {
         QImage& image = picture->impl().image;
         if (image.isNull()) return;
-        picture->impl().ReadyLogical(visibleRect());
+        picture->impl().ReadyLogical(reach.isNull() ? visibleRect() : visibleRect() & reach);
         QPainter p(&image);
         if (!p.isActive()) return;
         begin(p);
