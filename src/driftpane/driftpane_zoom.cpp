@@ -334,8 +334,16 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
             host::Picture& mask = *scaled.Mask();
             ClipImage(&mask, e.x, e.y, e.w, e.h, true);
             ClipImage(&scaled, e.x, e.y, e.w, e.h, true);
-            mask.Graphics().DrawPicture(*RenderImage->Mask(), 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
-                                        RenderImage->Width(), RenderImage->Height());
+            if (!mSimulateAlpha && !RenderImage->HasMask()) {
+                // Without simulated alpha the layer is opaque: its reduction
+                // covers the zoomed layer, and the layer is drawn without
+                // a mask to carry.
+                mask.Graphics().setForeColor(host::Color(0, 0, 0));
+                mask.Graphics().FillRect(0, 0, Int32(sb.width()), Int32(sb.height()));
+            } else {
+                mask.Graphics().DrawPicture(*RenderImage->Mask(), 0, 0, Int32(sb.width()), Int32(sb.height()), 0,
+                                            0, RenderImage->Width(), RenderImage->Height());
+            }
             scaled.Graphics().DrawPicture(*RenderImage, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
                                           RenderImage->Width(), RenderImage->Height());
             ClipImage(&scaled, e.x, e.y, e.w, e.h, false);
