@@ -229,8 +229,16 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                     const Int32 top = Int32(std::floor(double(r.Top) / step) * step);
                     r = host::Rect(left, top, r.Width + (r.Left - left), r.Height + (r.Top - top));
                 }
-                const bool fromHost = direct || !buildZoomBuffer(A, r);
-                if (fromHost) {
+                // The scrolling layer alone is enlarged straight from its
+                // buffer, through the same content rectangle as the zoom
+                // buffer would hold it.
+                const bool layerAlone = !direct && RenderImage && !RenderDrag && !simulated &&
+                                        RenderImage->DevicePixelRatio() == ratio;
+                if (layerAlone) {
+                    g.DrawPictureAt(*RenderImage, snap(sb.left() + r.Left * z), snap(sb.top() + r.Top * z),
+                                    r.Width * z, r.Height * z, r.Left, r.Top, r.Width, r.Height);
+                    ZoomBuffer = nullptr;
+                } else if (direct || !buildZoomBuffer(A, r)) {
                     drawScrollingImage();
                     if (!raiseContent()) return;
                 } else {
