@@ -92,8 +92,23 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     // The content layers are drawn by the host when the mode keeps no
     // buffers at this zoom, or when the content cannot be buffered.
     const bool buffersInUse = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && z < 1);
+    // After a zoom change below 1 the content in view that the buffers do
+    // not hold yet is rendered piece by piece: until then the host draws
+    // those pieces directly, and the rest comes from the reduced copies
+    // (all of it from the host when there is no reduced copy to show).
+    const bool building = z < 1 && !DeferredRegionsScrolling.empty();
     const bool direct = !buffersInUse || !mScrollingLayerSize || !ContentBuffered() ||
-                        (z < 1 && !DeferredRegionsScrolling.empty());  // buffers still being built after a zoom change
+                        (building && (!UseAlpha || !RenderImageScaled || !LayerBufferCurrent(RenderImage)));
+    // The pieces still waiting, those of a row joined (content coordinates).
+    std::vector<DoubleRect> waiting;
+    if (building && !direct)
+        for (const DoubleRectPtr& e : DeferredRegionsScrolling) {
+            if (!waiting.empty() && waiting.back().top() == e->top() && waiting.back().height() == e->height() &&
+                waiting.back().right() == e->left())
+                waiting.back().setWidth(waiting.back().width() + e->width());
+            else
+                waiting.push_back(*e);
+        }
     host::Graphics* const noMask = nullptr;
 
     // Clips a graphics until the returned guard goes out of scope.
@@ -206,10 +221,51 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                     if (!raiseContent()) return;
                 } else {
                     // The reduced copies hold content pixel (x, y) at (x z, y z).
-                    for (const host::PicturePtr& copy : {RenderImageScaled, renderDragScaled})
+                    auto drawCopy = [&](const host::PicturePtr& copy) {
                         if (copy)
                             g.DrawPictureAt(*copy, sl, st, copy->Width(), copy->Height(), 0, 0, copy->Width(),
                                             copy->Height());
+                    };
+                    if (waiting.empty()) {
+                        drawCopy(RenderImageScaled);
+                    } else {
+                        // The waiting pieces on screen, on whole pixels.
+                        std::vector<DoubleRectPtr> hostParts;
+                        for (const DoubleRect& d : waiting) {
+                            const double l = std::max<double>(A.Left, std::floor(hl + d.left() * z));
+                            const double t = std::max<double>(A.Top, std::floor(ht + d.top() * z));
+                            const double r = std::min<double>(A.Left + A.Width, std::ceil(hl + d.right() * z));
+                            const double b = std::min<double>(A.Top + A.Height, std::ceil(ht + d.bottom() * z));
+                            if (r > l && b > t) hostParts.push_back(DoubleRect::New(l, t, r - l, b - t));
+                        }
+                        // The reduced copy everywhere else.
+                        std::vector<DoubleRectPtr> copyParts{DoubleRect::New(A.Left, A.Top, A.Width, A.Height)};
+                        for (const DoubleRectPtr& h : hostParts) {
+                            std::vector<DoubleRectPtr> rest;
+                            for (const DoubleRectPtr& c : copyParts) {
+                                if (!c->Intersects(*h)) {
+                                    rest.push_back(c);
+                                    continue;
+                                }
+                                for (const DoubleRectPtr& piece : Vantry::RectSubtract(h, c)) rest.push_back(piece);
+                            }
+                            copyParts = std::move(rest);
+                        }
+                        for (const DoubleRectPtr& c : copyParts) {
+                            auto partClip = clip(g, c->left(), c->top(), c->width(), c->height());
+                            drawCopy(RenderImageScaled);
+                        }
+                        for (const DoubleRectPtr& h : hostParts) {
+                            auto partClip = clip(g, h->left(), h->top(), h->width(), h->height());
+                            drawScrollingImage();
+                            RelativeArea = DoubleRect::New((h->left() - hl) / z, (h->top() - ht) / z,
+                                                           h->width() / z, h->height() / z);
+                            raise(events.PaintScrollingLayer, g, noMask, RelativeArea, z, -hl / z, -ht / z);
+                            if (Gone(alive, this)) return;
+                        }
+                        RelativeArea = DoubleRect::New(A.Left - sl, A.Top - st, A.Width, A.Height);
+                    }
+                    drawCopy(renderDragScaled);
                 }
             } else if (z == 1 && !direct) {
                 // The layer buffers hold the content as it is on screen: they
