@@ -99,16 +99,29 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     const bool building = z < 1 && !DeferredRegionsScrolling.empty();
     const bool direct = !buffersInUse || !mScrollingLayerSize || !ContentBuffered() ||
                         (building && (!UseAlpha || !RenderImageScaled || !LayerBufferCurrent(RenderImage)));
-    // The pieces still waiting, those of a row joined (content coordinates).
+    // The pieces still waiting (content coordinates), joined along rows and
+    // then down columns of the same span, so that the host is asked for a
+    // few areas rather than for every piece.
     std::vector<DoubleRect> waiting;
-    if (building && !direct)
+    if (building && !direct) {
+        std::vector<DoubleRect> rows;
         for (const DoubleRectPtr& e : DeferredRegionsScrolling) {
-            if (!waiting.empty() && waiting.back().top() == e->top() && waiting.back().height() == e->height() &&
-                waiting.back().right() == e->left())
-                waiting.back().setWidth(waiting.back().width() + e->width());
+            if (!rows.empty() && rows.back().top() == e->top() && rows.back().height() == e->height() &&
+                rows.back().right() == e->left())
+                rows.back().setWidth(rows.back().width() + e->width());
             else
-                waiting.push_back(*e);
+                rows.push_back(*e);
         }
+        for (const DoubleRect& r : rows) {
+            auto above = std::find_if(waiting.begin(), waiting.end(), [&](const DoubleRect& w) {
+                return w.left() == r.left() && w.width() == r.width() && w.bottom() == r.top();
+            });
+            if (above != waiting.end())
+                above->setHeight(above->height() + r.height());
+            else
+                waiting.push_back(r);
+        }
+    }
     host::Graphics* const noMask = nullptr;
 
     // Clips a graphics until the returned guard goes out of scope.
