@@ -26,6 +26,9 @@ constexpr int kCutMargin = 64;
 // Beyond this magnification the raster engine's fixed-point stepping puts
 // pixel boundaries visibly off; such pictures are sampled here instead.
 constexpr double kMaxNativeMagnification = 64;
+// Largest move (logical pixels) a picture is drawn by plainly; beyond it the
+// general path, with its checks on coordinates, takes over.
+constexpr double kPlainReach = 1 << 24;
 
 bool withinSafeRange(const QRectF& r) {
     return r.left() > -kSafeCoordinate && r.top() > -kSafeCoordinate && r.right() < kSafeCoordinate &&
@@ -93,6 +96,33 @@ bool Graphics::Impl::fillPlainly(const QRect& r, const QColor& c, QPainter::Comp
     if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(mode);
     painter->fillRect(r, c);
     if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+bool Graphics::Impl::drawPlainly(const Picture& src, const QRect& source, const QTransform& toTarget) const {
+    if (!painter || !painter->isActive() || src.impl().mask || toTarget.type() > QTransform::TxTranslate) return false;
+    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1 ||
+        painter->hasClipping() || !painter->transform().isIdentity())
+        return false;
+    // Whole logical pixels at a whole device pixel ratio shared by the
+    // picture and the target: a copy of device pixels, nothing to smooth.
+    const double r = ratio();
+    const QImage& image = src.impl().image;
+    if (r != std::floor(r) || r < 1 || src.DevicePixelRatio() != r || image.devicePixelRatio() != r) return false;
+    if (toTarget.dx() != std::floor(toTarget.dx()) || toTarget.dy() != std::floor(toTarget.dy())) return false;
+    if (std::abs(toTarget.dx()) > kPlainReach || std::abs(toTarget.dy()) > kPlainReach) return false;
+    const int dx = int(toTarget.dx()), dy = int(toTarget.dy());
+    const QRect part = source & QRect(0, 0, src.Width(), src.Height());
+    const QRect target = part.translated(dx, dy) & visibleRect();
+    if (target.isEmpty()) return true;
+    const int ir = int(r);
+    const QRect pixels(QPoint((target.x() - dx) * ir, (target.y() - dy) * ir), target.size() * ir);
+    // Under a paint event's clip of several rectangles the raster engine
+    // draws an image many times slower than under one rectangle: the
+    // target, which lies within the clip, is made the clip for the draw.
+    painter->setClipRect(target, Qt::ReplaceClip);
+    painter->drawImage(QPoint(target.x(), target.y()), image, pixels & image.rect());
+    painter->setClipping(false);
     return true;
 }
 
@@ -399,6 +429,7 @@ void Graphics::DrawPicture(const Picture& p, int destX, int destY, int destWidth
     const double sx = double(destWidth) / srcWidth;
     const double sy = double(destHeight) / srcHeight;
     const QTransform toTarget(sx, 0, 0, sy, destX - srcX * sx, destY - srcY * sy);
+    if (sx == 1 && sy == 1 && impl_->drawPlainly(p, source, toTarget)) return;
     impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); });
 }
 
@@ -412,6 +443,7 @@ void Graphics::DrawPictureAt(const Picture& p, double destX, double destY, doubl
     const double sx = destWidth / srcWidth;
     const double sy = destHeight / srcHeight;
     const QTransform toTarget(sx, 0, 0, sy, destX - srcX * sx, destY - srcY * sy);
+    if (sx == 1 && sy == 1 && impl_->drawPlainly(p, source, toTarget)) return;
     impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); });
 }
 
