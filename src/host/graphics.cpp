@@ -447,6 +447,35 @@ void Graphics::DrawPictureAt(const Picture& p, double destX, double destY, doubl
     impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); });
 }
 
+bool Graphics::CopyPictureAt(const Picture& p, double x, double y) {
+    Picture* target = impl_->picture;
+    if (!target || target == &p || !target->HasAlphaChannel() || target->HasMask() || p.HasMask()) return false;
+    const double r = target->DevicePixelRatio();
+    if (p.DevicePixelRatio() != r || !std::isfinite(x) || !std::isfinite(y)) return false;
+    const double px = x * r, py = y * r;
+    if (px != std::floor(px) || py != std::floor(py) || std::abs(px) > kPlainReach || std::abs(py) > kPlainReach)
+        return false;
+    const QImage& source = p.impl().image;
+    QImage& image = target->impl().image;
+    // In device pixels: the clip, and the picture's place on the target.
+    const QRect visible = impl_->visibleRect();
+    const QRect clip = QRectF(visible.x() * r, visible.y() * r, visible.width() * r, visible.height() * r)
+                           .toAlignedRect() &
+                       image.rect();
+    const QRect place = QRect(QPoint(int(px), int(py)), source.size()) & clip;
+    if (place.isEmpty() || (impl_->state.clip && impl_->state.clip->isEmpty())) return true;
+    // Both images at a ratio of 1 for the copy: device pixels to device pixels.
+    uchar* bits = image.bits();
+    if (!bits) return false;
+    QImage to(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+    const QImage from(source.constBits(), source.width(), source.height(), source.bytesPerLine(), source.format());
+    QPainter painter(&to);
+    if (!painter.isActive()) return false;
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(place.topLeft(), from, place.translated(-int(px), -int(py)));
+    return true;
+}
+
 void Graphics::DrawObject(const Shape& shape, double x, double y) { shape.Draw(*this, x, y); }
 
 void Graphics::DrawString(const std::string& text, double x, double y, double wrapWidth) {
