@@ -267,3 +267,42 @@ BENCHMARK(BM_RebuildReduced)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The first frame after a zoom change from 1 (zoom%), in Raster or Hybrid
+// mode, on the 1617 x 2229 scene: the setter, the refresh run and the
+// paint. Against a whole frame at zoom 1 (zoom% 100): the ratio of the two
+// is what a user sees as the zoom's hitch.
+void BM_FirstFrameAfterZoom(benchmark::State& state) {
+    const double zoom = state.range(0) / 100.0;
+    const ZoomScene scene = zoomScene(false);
+    BenchPane pane;
+    setUpZoomPane(pane, scene, true, true);
+    pane.setRenderMode(state.range(1) == 0 ? Driftpane::Mode::Raster : Driftpane::Mode::Hybrid);
+    Vantry::DoubleRectPtr b = pane.scrollBounds()->Clone();
+    b->setLeft(-200);
+    b->setTop(-400);
+    pane.setScrollBounds(b);
+    pane.Flush();
+    host::PicturePtr target = host::Picture::NewAlpha(scene.width, scene.height);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pane.setZoom(1);
+        pane.Flush();
+        pane.Paint(target->Graphics(), {});
+        state.ResumeTiming();
+        if (zoom == 1)
+            pane.Invalidate(true);
+        else
+            pane.setZoom(zoom);
+        pane.Flush();
+        pane.Paint(target->Graphics(), {});
+    }
+}
+BENCHMARK(BM_FirstFrameAfterZoom)
+    ->ArgNames({"zoom%", "hybrid"})
+    ->ArgsProduct({{100, 30, 200}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

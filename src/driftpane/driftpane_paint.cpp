@@ -58,17 +58,23 @@ bool Driftpane::FollowScreenRatio() {
 }
 
 void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
+    // The host may close or destroy the control from any event raised
+    // here: the paint stops at once then, touching nothing of the control.
+    const std::shared_ptr<bool> alive = Alive;
     SetInterpolationQuality(&g);
     AdjustBounds();
-    if (!RenderPendingInView()) return;
+    if (Gone(alive, this) || !RenderPendingInView()) return;
     const bool wholeControl = FollowScreenRatio();
+    if (Gone(alive, this)) return;
     // Painting in another layout than the one the screen is known to show
     // (the bounds were changed without a repaint of the whole control):
     // the screen can no longer be shifted until it is repainted whole.
     if (!SameLayout(Screen, CurrentLayout())) Screen.known = false;
     ViewBufferGraphics = &g;
     // The paint's graphics lives no longer than the paint.
-    ScopeExit forgetGraphics([this] { ViewBufferGraphics = nullptr; });
+    ScopeExit forgetGraphics([this, alive] {
+        if (*alive) ViewBufferGraphics = nullptr;
+    });
 
     const double z = mZoom;
     const Int32 W = Width();
@@ -91,9 +97,10 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     host::Graphics* const noMask = nullptr;
 
     // Clips a graphics until the returned guard goes out of scope.
+    // The guard restores the graphics alone, also after the control is gone.
     auto clip = [this](host::Graphics& target, double x, double y, double w, double h) {
         ClipGraphics(&target, Int32(x), Int32(y), Int32(w), Int32(h), true);
-        return ScopeExit([this, &target] { ClipGraphics(&target, 0, 0, 0, 0, false); });
+        return ScopeExit([&target] { target.RestoreState(); });
     };
 
     // Copies the visible content at zoom 1 into the zoom buffer, limited to
@@ -190,10 +197,13 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
             auto underArea = [&] {
                 return DoubleRect::New((A.Left - hl) / z, (A.Top - ht) / z, A.Width / z, A.Height / z);
             };
+            // False when the host closed or destroyed the control.
             auto raiseContent = [&] {
                 RelativeArea = underArea();
                 raise(events.PaintScrollingLayer, g, noMask, RelativeArea, z, -hl / z, -ht / z);
+                if (Gone(alive, this)) return false;
                 raise(events.PaintDragLayer, g, noMask, RelativeArea, z, -hl / z, -ht / z);
+                return !Gone(alive, this);
             };
             RelativeArea = V;
             auto drawScrollingImage = [&] {
@@ -206,7 +216,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                 if (simulated) drawScrollingImage();
                 if (direct) {
                     if (!simulated) drawScrollingImage();
-                    raiseContent();
+                    if (!raiseContent()) return;
                 } else {
                     // The reduced copies hold content pixel (x, y) at (x z, y z).
                     for (const host::PicturePtr& copy : {RenderImageScaled, renderDragScaled})
@@ -237,7 +247,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                 const bool fromHost = direct || !buildZoomBuffer(A, r);
                 if (fromHost) {
                     drawScrollingImage();
-                    raiseContent();
+                    if (!raiseContent()) return;
                 } else {
                     // Enlarged at exactly the zoom, its pixel (0, 0) where
                     // content pixel (r.Left, r.Top) lies on screen.
@@ -248,6 +258,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         }
 
         if (raise(events.PaintOverlayLayer, g, noMask, A)) overlayDrew = true;
+        if (Gone(alive, this)) return;
         if (mOverlayImage) drawAt(g, *mOverlayImage, A);
         for (int i = 0; i < 2; ++i) {
             const std::shared_ptr<Scroller>& s = i == 0 ? ScrollH : ScrollV;

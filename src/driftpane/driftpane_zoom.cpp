@@ -82,7 +82,16 @@ void Driftpane::setZoom(double z) {
         // change, and the host draws the view directly meanwhile. Masked
         // buffers are rendered at once: their reduced copy is not made
         // twice over the same pixels at a fractional screen ratio.
-        if (buffered && z < 1 && UseAlpha) DeferRegionsInView(*v);
+        if (buffered && z < 1 && UseAlpha) {
+            // A buffer that is not there yet is made now, holding nothing:
+            // the whole layer waits, and the part in view is rendered
+            // piece by piece like any other. Made by the refresh run
+            // instead, it would be rendered in view at once, on top of the
+            // host's drawing of the same frame.
+            if (!held && PrepareRenderImage())
+                InvalidRegionsScrolling.Add(DoubleRect::New(0, 0, size.Width, size.Height));
+            DeferRegionsInView(*v);
+        }
         if (z < 1 && mrenderMode != Mode::Vector) {
             // Only the part in view is reduced now; the rest follows as it
             // comes into view (setScrollBounds).
@@ -334,8 +343,16 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
             host::Picture& mask = *scaled.Mask();
             ClipImage(&mask, e.x, e.y, e.w, e.h, true);
             ClipImage(&scaled, e.x, e.y, e.w, e.h, true);
-            mask.Graphics().DrawPicture(*RenderImage->Mask(), 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
-                                        RenderImage->Width(), RenderImage->Height());
+            if (!mSimulateAlpha && !RenderImage->HasMask()) {
+                // Without simulated alpha the layer is opaque: its reduction
+                // covers the zoomed layer, and the layer is drawn without
+                // a mask to carry.
+                mask.Graphics().setForeColor(host::Color(0, 0, 0));
+                mask.Graphics().FillRect(0, 0, Int32(sb.width()), Int32(sb.height()));
+            } else {
+                mask.Graphics().DrawPicture(*RenderImage->Mask(), 0, 0, Int32(sb.width()), Int32(sb.height()), 0,
+                                            0, RenderImage->Width(), RenderImage->Height());
+            }
             scaled.Graphics().DrawPicture(*RenderImage, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
                                           RenderImage->Width(), RenderImage->Height());
             ClipImage(&scaled, e.x, e.y, e.w, e.h, false);

@@ -160,6 +160,8 @@ public:
     Canvas* owner() const { return owner_; }
 
     void detach() { owner_ = nullptr; }
+    // Inside its paint event (a control ended from it lets it finish first).
+    bool painting() const { return painting_; }
 
     QSize sizeHint() const override {
         if (!owner_) return QWidget::sizeHint();
@@ -201,7 +203,9 @@ protected:
         auto g = qt::graphicsOnPainter(painter, width(), height(), palette().window().color());
         std::vector<Rect> areas;
         for (const QRect& r : e->region()) areas.emplace_back(r.x(), r.y(), r.width(), r.height());
+        painting_ = true;
         Guard("paint", [&] { owner_->Paint(*g, areas); });
+        painting_ = false;
     }
 
     void mousePressEvent(QMouseEvent* e) override {
@@ -371,6 +375,7 @@ private:
     Canvas* owner_;
     bool opened_ = false;  // opened by a show event once
     bool pressed_ = false;
+    bool painting_ = false;  // inside paintEvent
     double accX_ = 0;
     double accY_ = 0;
     DragItem drag_;
@@ -387,7 +392,12 @@ Canvas::Canvas(QWidget* parent) : Canvas() { setParent(parent); }
 Canvas::~Canvas() {
     if (impl_->widget) {
         impl_->widget->detach();
-        delete impl_->widget.data();
+        // Ended from the widget's own paint: the widget goes once the
+        // paint is over.
+        if (impl_->widget->painting())
+            impl_->widget->deleteLater();
+        else
+            delete impl_->widget.data();
     }
 }
 

@@ -116,12 +116,15 @@ bool Graphics::Impl::drawPlainly(const Picture& src, const QRect& source, const 
     const QRect target = part.translated(dx, dy) & visibleRect();
     if (target.isEmpty()) return true;
     const int ir = int(r);
-    const QRect pixels(QPoint((target.x() - dx) * ir, (target.y() - dy) * ir), target.size() * ir);
+    const QRect pixels =
+        QRect(QPoint((target.x() - dx) * ir, (target.y() - dy) * ir), target.size() * ir) & image.rect();
+    if (pixels.isEmpty()) return true;
+    src.impl().ReadyRows(pixels.top(), pixels.bottom() + 1);
     // Under a paint event's clip of several rectangles the raster engine
     // draws an image many times slower than under one rectangle: the
     // target, which lies within the clip, is made the clip for the draw.
     painter->setClipRect(target, Qt::ReplaceClip);
-    painter->drawImage(QPoint(target.x(), target.y()), image, pixels & image.rect());
+    painter->drawImage(QPoint(target.x(), target.y()), image, pixels);
     painter->setClipping(false);
     return true;
 }
@@ -183,7 +186,7 @@ void Graphics::Impl::fillPath(QPainter& p, const QPainterPath& path, const QBrus
 
 void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QRect& source,
                                        const QTransform& toTarget) const {
-    const Picture::Impl& in = src.impl();
+    Picture::Impl& in = src.impl();
     const QRect whole = source & QRect(0, 0, src.Width(), src.Height());
     if (whole.isEmpty()) return;
     const QRect visible = visibleRect();
@@ -207,6 +210,7 @@ void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QR
     const QRect pixels =
         QRectF(part.x() * sr, part.y() * sr, part.width() * sr, part.height() * sr).toAlignedRect() & in.image.rect();
     if (pixels.isEmpty()) return;
+    in.ReadyRows(pixels.top(), pixels.bottom() + 1);
     const QRectF partF(pixels.x() / sr, pixels.y() / sr, pixels.width() / sr, pixels.height() / sr);
 
     QImage image;
@@ -322,7 +326,7 @@ void Graphics::FillRect(int x, int y, int width, int height) {
     if (r.isEmpty()) return;
     const QColor c = qt::toQColor(impl_->state.fore);
     if (impl_->fillPlainly(r, c, QPainter::CompositionMode_SourceOver)) return;
-    impl_->paint([&](QPainter& p) { p.fillRect(r, c); });
+    impl_->paint([&](QPainter& p) { p.fillRect(r, c); }, r);
 }
 
 void Graphics::ClearRect(int x, int y, int width, int height) {
@@ -330,10 +334,12 @@ void Graphics::ClearRect(int x, int y, int width, int height) {
     if (r.isEmpty()) return;
     const QColor c = impl_->clearColor();
     if (impl_->fillPlainly(r, c, QPainter::CompositionMode_Source)) return;
-    impl_->paint([&](QPainter& p) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(r, c);
-    });
+    impl_->paint(
+        [&](QPainter& p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(r, c);
+        },
+        r);
 }
 
 void Graphics::DrawRect(int x, int y, int width, int height) {
@@ -416,9 +422,22 @@ void Graphics::FillOval(int x, int y, int width, int height) {
     });
 }
 
+namespace {
+
+// The target pixels (logical) that drawing `source` through `toTarget` can
+// change, within `visible`, with a pixel to spare.
+QRect drawnReach(const QTransform& toTarget, const QRect& source, const QRect& visible) {
+    const QRectF r = toTarget.mapRect(QRectF(source)) & QRectF(visible);
+    return r.isEmpty() ? QRect(0, 0, 1, 1) : r.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+}  // namespace
+
 void Graphics::DrawPicture(const Picture& p, int x, int y) {
     const QTransform toTarget = QTransform::fromTranslate(x, y);
-    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, QRect(0, 0, p.Width(), p.Height()), toTarget); });
+    const QRect source(0, 0, p.Width(), p.Height());
+    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); },
+                 drawnReach(toTarget, source, impl_->visibleRect()));
 }
 
 void Graphics::DrawPicture(const Picture& p, int destX, int destY, int destWidth, int destHeight, int srcX, int srcY,
@@ -430,7 +449,8 @@ void Graphics::DrawPicture(const Picture& p, int destX, int destY, int destWidth
     const double sy = double(destHeight) / srcHeight;
     const QTransform toTarget(sx, 0, 0, sy, destX - srcX * sx, destY - srcY * sy);
     if (sx == 1 && sy == 1 && impl_->drawPlainly(p, source, toTarget)) return;
-    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); });
+    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); },
+                 drawnReach(toTarget, source, impl_->visibleRect()));
 }
 
 void Graphics::DrawPictureAt(const Picture& p, double destX, double destY, double destWidth, double destHeight,
@@ -444,7 +464,8 @@ void Graphics::DrawPictureAt(const Picture& p, double destX, double destY, doubl
     const double sy = destHeight / srcHeight;
     const QTransform toTarget(sx, 0, 0, sy, destX - srcX * sx, destY - srcY * sy);
     if (sx == 1 && sy == 1 && impl_->drawPlainly(p, source, toTarget)) return;
-    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); });
+    impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); },
+                 drawnReach(toTarget, source, impl_->visibleRect()));
 }
 
 bool Graphics::CopyPictureAt(const Picture& p, double x, double y) {
@@ -464,15 +485,18 @@ bool Graphics::CopyPictureAt(const Picture& p, double x, double y) {
                        image.rect();
     const QRect place = QRect(QPoint(int(px), int(py)), source.size()) & clip;
     if (place.isEmpty() || (impl_->state.clip && impl_->state.clip->isEmpty())) return true;
+    const QRect from = place.translated(-int(px), -int(py));
+    p.impl().ReadyRows(from.top(), from.bottom() + 1);
+    target->impl().ReadyRows(place.top(), place.bottom() + 1);
     // Both images at a ratio of 1 for the copy: device pixels to device pixels.
     uchar* bits = image.bits();
     if (!bits) return false;
     QImage to(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-    const QImage from(source.constBits(), source.width(), source.height(), source.bytesPerLine(), source.format());
+    const QImage view(source.constBits(), source.width(), source.height(), source.bytesPerLine(), source.format());
     QPainter painter(&to);
     if (!painter.isActive()) return false;
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(place.topLeft(), from, place.translated(-int(px), -int(py)));
+    painter.drawImage(place.topLeft(), view, from);
     return true;
 }
 

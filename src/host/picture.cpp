@@ -179,16 +179,50 @@ Picture::Picture(int width, int height, int depth, double ratio) : impl_(std::ma
     ratio = validRatio(ratio);
     impl_->alpha = depth == 0;
     // An alpha picture starts transparent: zeroed memory, not filled.
+    // A 32-bit picture starts white, each band of rows filled when it is
+    // first used: its memory is not written before.
     impl_->image = allocate(width, height,
                             impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio,
                             impl_->alpha);
-    if (!impl_->alpha) impl_->image.fill(kWhite);
+    if (!impl_->alpha) impl_->FillLazily(kWhite);
     impl_->devicePixelRatio = ratio;
     impl_->width = width;
     impl_->height = height;
 }
 
 Picture::~Picture() = default;
+
+// ---------------------------------------------------------------- lazy filling
+
+void Picture::Impl::ReadyRows(int y0, int y1) {
+    if (unfilledBands == 0) return;
+    y0 = std::max(0, y0), y1 = std::min(image.height(), y1);
+    if (y1 <= y0) return;
+    const int w = image.width();
+    for (int band = y0 / kBandRows; band * kBandRows < y1; ++band) {
+        if (!unfilled[std::size_t(band)]) continue;
+        unfilled[std::size_t(band)] = false;
+        --unfilledBands;
+        const int end = std::min(image.height(), (band + 1) * kBandRows);
+        for (int y = band * kBandRows; y < end; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::fill(line, line + w, pending);
+        }
+    }
+    if (unfilledBands == 0) unfilled.clear();
+}
+
+void Picture::Impl::ReadyLogical(const QRect& r) {
+    if (unfilledBands == 0 || r.isEmpty()) return;
+    ReadyRows(int(std::floor(r.top() * devicePixelRatio)), int(std::ceil((r.bottom() + 1) * devicePixelRatio)));
+}
+
+void Picture::Impl::FillLazily(QRgb c) {
+    if (image.isNull()) return;
+    pending = c;
+    unfilledBands = (image.height() + kBandRows - 1) / kBandRows;
+    unfilled.assign(std::size_t(unfilledBands), true);
+}
 
 int Picture::Width() const { return impl_->width; }
 int Picture::Height() const { return impl_->height; }
@@ -218,7 +252,7 @@ PicturePtr Picture::Mask(bool create) {
     if (impl_->alpha) return nullptr;
     if (!impl_->mask && create) {
         auto mask = std::make_shared<Picture>(Width(), Height(), 32, impl_->devicePixelRatio);
-        mask->impl().image.fill(kBlack);
+        mask->impl().FillLazily(kBlack);
         impl_->mask = std::move(mask);
     }
     return impl_->mask;
@@ -228,10 +262,13 @@ bool Picture::HasMask() const { return impl_->mask != nullptr; }
 
 PicturePtr Picture::CopyMask() const {
     if (!impl_->mask) return nullptr;
+    impl_->mask->impl().ReadyAll();
     const QImage& source = impl_->mask->impl().image;
     auto copy = std::make_shared<Picture>(impl_->mask->Width(), impl_->mask->Height(), 32,
                                           impl_->mask->impl().devicePixelRatio);
     copy->impl().image = source.copy();
+    copy->impl().unfilled.clear();
+    copy->impl().unfilledBands = 0;
     if (copy->impl().image.isNull()) throw PictureError("cannot copy a mask: out of memory");
     return copy;
 }
@@ -276,6 +313,7 @@ void Picture::SetMaxBytes(std::int64_t bytes) { gMaxBytes.store(bytes > 0 ? byte
 Color RGBSurface::Pixel(int x, int y) const {
     const QImage& image = owner_.impl().image;
     if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return Color(0, 0, 0, 255);
+    owner_.impl().ReadyRows(y, y + 1);
     const QRgb v = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
     if (owner_.impl().alpha) return qt::fromQRgb(qUnpremultiply(v));
     return Color(std::uint8_t(qRed(v)), std::uint8_t(qGreen(v)), std::uint8_t(qBlue(v)), 0);
@@ -284,6 +322,7 @@ Color RGBSurface::Pixel(int x, int y) const {
 void RGBSurface::SetPixel(int x, int y, Color c) {
     QImage& image = owner_.impl().image;
     if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
+    owner_.impl().ReadyRows(y, y + 1);
     QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     if (owner_.impl().alpha)
         line[x] = qPremultiply(qRgba(c.Red, c.Green, c.Blue, 255 - c.Alpha));
@@ -298,6 +337,8 @@ void RGBSurface::CopyScaled(const RGBSurface& source, int i0, int j0, int i1, in
     i0 = std::max(i0, 0), j0 = std::max(j0, 0);
     i1 = std::min(i1, out.width()), j1 = std::min(j1, out.height());
     if (i1 <= i0 || j1 <= j0) return;
+    owner_.impl().ReadyRows(j0, j1);
+    source.owner_.impl().ReadyRows(Int32(std::floor(j0 / scale)), Int32(std::ceil(j1 / scale)) + 1);
     if (in.format() != out.format()) {
         // Pictures of different kinds: through the colour conversion.
         for (int i = i0; i < i1; ++i)
@@ -337,10 +378,12 @@ void RGBSurface::Transform(const std::array<std::int32_t, 256>& red, const std::
     const int w = image.width();
     const int h = image.height();
     if (!owner_.impl().alpha && constantTable(red) && constantTable(green) && constantTable(blue)) {
-        // Whitening or blackening a whole mask: one fill.
-        image.fill(qRgb(clampChannel(red[0]), clampChannel(green[0]), clampChannel(blue[0])));
+        // Whitening or blackening a whole mask: filled band by band when
+        // each is next used.
+        owner_.impl().FillLazily(qRgb(clampChannel(red[0]), clampChannel(green[0]), clampChannel(blue[0])));
         return;
     }
+    owner_.impl().ReadyAll();
     std::array<std::uint8_t, 256> r{}, g{}, b{};
     for (int i = 0; i < 256; ++i) {
         r[i] = std::uint8_t(clampChannel(red[i]));
@@ -374,7 +417,10 @@ Color fromQRgb(QRgb v) {
                  std::uint8_t(255 - qAlpha(v)));
 }
 
-QImage& image(Picture& p) { return p.impl().image; }
+QImage& image(Picture& p) {
+    p.impl().ReadyAll();
+    return p.impl().image;
+}
 
 PicturePtr pictureFromImage(const QImage& img) {
     if (img.isNull()) return nullptr;
@@ -400,10 +446,12 @@ QImage composed(const Picture& p, QRect source) {
     if (source.isEmpty()) return QImage();
     QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) throw PictureError("cannot compose a picture: out of memory");
-    const Picture::Impl& in = p.impl();
+    Picture::Impl& in = p.impl();
     const QRect inside = source & in.image.rect();
     if (inside != source) out.fill(Qt::transparent);
     if (inside.isEmpty()) return out;
+    in.ReadyRows(inside.top(), inside.bottom() + 1);
+    if (in.mask) in.mask->impl().ReadyRows(inside.top(), inside.bottom() + 1);
     const int dx = inside.x() - source.x();
     const int dy = inside.y() - source.y();
     const int n = inside.width();

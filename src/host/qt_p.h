@@ -26,6 +26,24 @@ struct Picture::Impl {
     PicturePtr mask;  // 32-bit pictures only, created on first request
     double devicePixelRatio = 1;  // device pixels per logical pixel
     int width = 0, height = 0;    // logical pixels
+
+    // A 32-bit picture takes zeroed memory and fills it band by band, when
+    // a band of rows is first read or drawn: a large picture costs only what
+    // is used of it. Every access to the image's pixels first calls one of
+    // the Ready functions for the rows it reaches.
+    static constexpr int kBandRows = 16;  // device rows a band, 16
+    std::vector<bool> unfilled;           // per band: still to be filled with `pending`; empty when none is
+    int unfilledBands = 0;                // count of true entries in `unfilled`; 0 by default
+    QRgb pending = 0;                     // colour of the unfilled bands; 0 (none) by default
+
+    // Makes device rows [y0, y1) hold their pixels.
+    void ReadyRows(int y0, int y1);
+    // The same for the device rows under a logical rectangle.
+    void ReadyLogical(const QRect& r);
+    void ReadyAll() { ReadyRows(0, image.height()); }
+    // Gives every pixel colour c without writing it (the bands are filled
+    // when first used).
+    void FillLazily(QRgb c);
 };
 
 // The drawing target behind a Graphics: a picture (a painter is opened on
@@ -71,9 +89,10 @@ struct Graphics::Impl {
 
     // Runs f(QPainter&) on the target with the clip and the render state
     // applied; does nothing while the clip is empty or the target cannot
-    // be painted.
+    // be painted. `reach`, when given, is the target area (logical pixels)
+    // that f can change; by default the whole visible part.
     template <class F>
-    void paint(F&& f);
+    void paint(F&& f, const QRect& reach = QRect());
 
     // Fills a path given in target coordinates; geometry far outside the
     // target is cut down first (the raster engine fails beyond +-32767).
@@ -98,7 +117,7 @@ private:
 };
 
 template <class F>
-void Graphics::Impl::paint(F&& f) {
+void Graphics::Impl::paint(F&& f, const QRect& reach) {
     if (state.clip && state.clip->isEmpty()) return;
     if (painter) {
         if (!painter->isActive()) return;
@@ -113,6 +132,7 @@ void Graphics::Impl::paint(F&& f) {
     } else if (picture) {
         QImage& image = picture->impl().image;
         if (image.isNull()) return;
+        picture->impl().ReadyLogical(reach.isNull() ? visibleRect() : visibleRect() & reach);
         QPainter p(&image);
         if (!p.isActive()) return;
         begin(p);

@@ -34,6 +34,8 @@ QtPainting::QtPainting(host::Graphics& g) : graphics_(g) {
     } else {
         return;
     }
+    // The pixels a painter on a picture can reach hold their colour first.
+    if (own_) impl.picture->impl().ReadyLogical(impl.visibleRect());
     painter_->save();
     impl.begin(*painter_);
     if (impl.state.clip && impl.state.clip->isEmpty()) painter_->setClipRect(QRect(0, 0, 0, 0));

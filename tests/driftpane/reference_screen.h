@@ -57,6 +57,7 @@ struct Settings {
     int contentWidth = 800, contentHeight = 600;
     bool useAlpha = true;
     bool simulateAlpha = false;
+    bool nativeScaling = true;      // the platform reduces the layers below zoom 1, or the control itself
     bool interpolation = false;
     bool backdrop = true;           // a 50 % translucent backdrop picture
     bool shiftingScreen = false;    // the screen shifts its pixels when asked, as a shown window does
@@ -72,6 +73,7 @@ public:
         pane.UseAlpha = s.useAlpha;
         pane.Interpolation = s.interpolation;
         pane.setSimulateAlpha(s.simulateAlpha);
+        pane.NativeScaling = s.nativeScaling;
         if (s.backdrop) {
             backdrop = host::Picture::NewAlpha(s.width, s.height);
             backdrop->Graphics().setForeColor(host::Color(40, 90, 160, 127));

@@ -42,6 +42,35 @@ std::string gCase;
 
 void Nothing(Settings&) {}
 
+// A zoom change, then glides and jumps into content never shown at that
+// zoom, a change and a rebuild of the buffers: every part of the reduced
+// copies that comes into view must have been made at the zoom shown.
+void ZoomThenReveal(Rig& r) {
+    const double z = r.pane.Zoom(), other = OtherZoom(z);
+    r.ZoomTo(other);
+    CHECK_SCREEN(r, "at the other zoom");
+    for (int i = 0; i < 3; ++i) {
+        r.ScrollBy(37, 29);
+        CHECK_SCREEN(r, "glide step " + std::to_string(i));
+    }
+    r.ScrollToEnd();
+    CHECK_SCREEN(r, "at the end");
+    r.ZoomTo(z);
+    CHECK_SCREEN(r, "back at the zoom");
+    r.ScrollTo(0, 0);
+    CHECK_SCREEN(r, "back at the start");
+    r.Recolour(1, 1, host::Color(255, 255, 0));
+    r.Flush();
+    CHECK_SCREEN(r, "recoloured");
+    r.pane.Refresh(true);
+    r.Flush();
+    CHECK_SCREEN(r, "buffers rebuilt");
+    r.ScrollBy(61, 43);
+    CHECK_SCREEN(r, "rebuilt, then glided");
+    r.ScrollToEnd();
+    CHECK_SCREEN(r, "rebuilt, then at the end");
+}
+
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> ops = {
         {"glide with fractional steps", Nothing,
@@ -174,6 +203,21 @@ const std::vector<Operation>& Operations() {
              const bool shifts = r.settings().ratio == 1 && !(r.settings().mode == Mode::Raster && r.pane.Zoom() > 1);
              if (shifts && r.pane.ScreenShifts == 0) gFailures.push_back(gCase + ": the screen was never shifted");
          }},
+        {"zoom change revealing content", Nothing, ZoomThenReveal},
+        {"masked buffers, zoom change revealing content", [](Settings& s) { s.useAlpha = false; }, ZoomThenReveal},
+        {"masked buffers reduced by the control",
+         [](Settings& s) {
+             s.useAlpha = false;
+             s.nativeScaling = false;
+         },
+         ZoomThenReveal},
+        {"alpha buffers reduced by the control", [](Settings& s) { s.nativeScaling = false; }, ZoomThenReveal},
+        {"simulated alpha, zoom change revealing content",
+         [](Settings& s) {
+             s.useAlpha = false;
+             s.simulateAlpha = true;
+         },
+         ZoomThenReveal},
         {"simulated alpha, small content",
          [](Settings& s) {
              s.useAlpha = false;

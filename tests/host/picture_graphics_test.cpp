@@ -148,6 +148,52 @@ TEST(Picture, NewPicturesStartTransparentOrWhite) {
     EXPECT_EQ(&plain->Graphics(), &plain->Graphics());
 }
 
+// A 32-bit picture and its mask hold their colours in rows never written
+// before, whichever way those rows are first reached: drawn into, drawn
+// from, composed, copied scaled, whitened or blackened as a whole. The
+// pictures are tall, so that each way meets rows of its own first.
+TEST(Picture, LargePicturesShowTheirColourWhereverFirstReached) {
+    for (const double ratio : {1.0, 1.5}) {
+        SCOPED_TRACE(ratio);
+        const int w = 6, h = 400;
+        auto p = Picture::New32(w, h, ratio);
+        // Drawn into (a small area of rows 100..109).
+        p->Graphics().setForeColor(kRed);
+        p->Graphics().FillRect(1, 100, 2, 10);
+        // Drawn from: rows 200..219 into an alpha picture, without a mask
+        // and then through it (opaque).
+        auto out = Picture::NewAlpha(w, 40, ratio);
+        out->Graphics().DrawPicture(*p, 0, 0, w, 20, 0, 200, w, 20);
+        PicturePtr mask = p->Mask();
+        out->Graphics().DrawPicture(*p, 0, 20, w, 20, 0, 220, w, 20);
+        for (int y = 0; y < 40; ++y) EXPECT_EQ(at(*out, 2, y), kWhite) << y;
+        // Composed: rows 300..309, the mask whitened as a whole first.
+        mask->RGBSurface().Transform(table(255));
+        const QImage c = host::qt::composed(*p, QRect(0, int(300 * ratio), int(w * ratio), 10));
+        for (int y = 0; y < 10; ++y) EXPECT_EQ(qAlpha(c.pixel(0, y)), 0) << y;
+        // Copied scaled: rows 240..259 of the source into rows 120..129 of a
+        // fresh picture, whose other rows stay white.
+        auto half = Picture::New32(w, h, ratio);
+        half->RGBSurface().CopyScaled(mask->RGBSurface(), 0, int(120 * ratio), int(w * ratio), int(130 * ratio),
+                                      0.5);
+        EXPECT_EQ(at(*half, 0, int(125 * ratio)), kWhite);
+        mask->RGBSurface().Transform(table(0));
+        half->RGBSurface().CopyScaled(mask->RGBSurface(), 0, int(140 * ratio), int(w * ratio), int(150 * ratio),
+                                      0.5);
+        EXPECT_EQ(at(*half, 0, int(145 * ratio)), kBlack);
+        EXPECT_EQ(at(*half, 0, int(135 * ratio)), kWhite);
+        // Every pixel, read one by one.
+        for (int y = 0; y < p->PixelHeight(); ++y)
+            for (int x = 0; x < p->PixelWidth(); ++x) {
+                const bool red = x >= 1 * ratio && x < 3 * ratio && y >= 100 * ratio && y < 110 * ratio;
+                ASSERT_EQ(at(*p, x, y), red ? kRed : kWhite) << x << ", " << y;
+                ASSERT_EQ(at(*mask, x, y), kBlack) << x << ", " << y;
+            }
+        PicturePtr copy = p->CopyMask();
+        EXPECT_EQ(at(*copy, 0, copy->PixelHeight() - 1), kBlack);
+    }
+}
+
 TEST(Picture, ImpossibleSizesThrowPictureError) {
     const int sizes[][2] = {{0, 5}, {5, 0}, {-3, 5}, {5, -1}, {100000, 100000}};
     for (auto& s : sizes) {

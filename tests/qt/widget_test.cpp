@@ -164,6 +164,80 @@ TEST(Widget, DeletingAnOwnedControlTakesItsWidgetOutOfTheParent) {
     EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
 }
 
+// The host ends the control from a handler raised while the widget paints
+// (content drawn directly, as in Vector mode): the paint stops there, no
+// further handler is raised, and the widget goes once its paint is over.
+TEST(Widget, EndingTheControlFromItsOwnPaintIsSafe) {
+    enum class Handler { Scrolling, Drag, Overlay };
+    enum class Ending { DeleteControl, DeleteOwnedControl, Close };
+    for (const Handler handler : {Handler::Scrolling, Handler::Drag, Handler::Overlay})
+        for (const Ending ending : {Ending::DeleteControl, Ending::DeleteOwnedControl, Ending::Close}) {
+            SCOPED_TRACE(int(handler) * 10 + int(ending));
+            ScopedFakeServices services;
+            QWidget window;
+            window.resize(300, 200);
+            bool destroyed = false;
+            auto* pane = new Pane(&destroyed);
+            std::unique_ptr<Pane> held(ending == Ending::DeleteOwnedControl ? nullptr : pane);
+            if (ending == Ending::DeleteOwnedControl) pane->setParent(&window);
+            else pane->widget()->setParent(&window);
+            pane->widget()->setGeometry(0, 0, 300, 200);
+            pane->setRenderMode(Driftpane::Mode::Vector);
+            pane->setScrollingLayerSize(std::make_shared<host::Size>(900, 600));
+            window.show();
+            QApplication::processEvents();
+
+            int raisedAfterEnd = 0;
+            bool ended = false;
+            auto end = [&] {
+                if (ended) {
+                    ++raisedAfterEnd;
+                    return;
+                }
+                ended = true;
+                if (ending == Ending::Close)
+                    pane->CloseControl();
+                else if (ending == Ending::DeleteControl)
+                    held.reset();
+                else
+                    delete pane;
+            };
+            auto& e = pane->events;
+            e.PaintScrollingLayer = [&, handler](host::Graphics&, host::Graphics*, const Vantry::DoubleRectPtr&,
+                                                 double, double, double) {
+                if (handler == Handler::Scrolling) end();
+                else if (ended) ++raisedAfterEnd;
+                return true;
+            };
+            e.PaintDragLayer = [&, handler](host::Graphics&, host::Graphics*, const Vantry::DoubleRectPtr&, double,
+                                            double, double) {
+                if (handler == Handler::Drag) end();
+                else if (ended) ++raisedAfterEnd;
+                return true;
+            };
+            e.PaintOverlayLayer = [&, handler](host::Graphics&, host::Graphics*, const host::Rect&) {
+                if (handler == Handler::Overlay) end();
+                else if (ended) ++raisedAfterEnd;
+                return true;
+            };
+            QPointer<QWidget> widget = pane->widget();
+            widget->repaint();  // the paint event, at once
+            ASSERT_TRUE(ended);
+            EXPECT_EQ(raisedAfterEnd, 0);
+            EXPECT_EQ(destroyed, ending != Ending::Close);
+            // The widget is gone once the events posted meanwhile are
+            // handled; the window paints without it.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            if (ending != Ending::Close) {
+                EXPECT_TRUE(widget.isNull());
+            }
+            window.repaint();
+            EXPECT_EQ(raisedAfterEnd, 0);
+            EXPECT_EQ(host::VirtualClock::Running(), 0);
+        }
+}
+
 TEST_F(Scrolling, ScrollToShowsAContentPointAtTheTopLeftWithinTheRange) {
     struct Case {
         const char* name;
