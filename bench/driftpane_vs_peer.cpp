@@ -15,8 +15,9 @@
 //      into the backing store; the mean cost of a step over whole glides;
 //   2. an offscreen frame (the whole control painted into a picture), and a
 //      plain copy of a view-sized image as the floor;
-//   3. the worst and the median frame of a glide that starts right after the
-//      content was built (first-scroll stall);
+//   3. the worst and the median frame of the first scroll (a steady pan at
+//      the glide's launch speed) over a content that was just built and
+//      shown once (first-scroll stall), and the cost of that first display;
 //   4. the first frame after a zoom change to 0.3 and to 2, against a whole
 //      frame at zoom 1;
 //   5. peak memory (resident set) in Raster mode for a 5000 x 5000 content,
@@ -25,7 +26,8 @@
 //   6. pixels repainted per glide step (the update rectangles the control
 //      asks for, and what each widget is asked to paint);
 //   7. one wheel notch of glide: distance and duration with an idle UI
-//      thread and with one that is busy 25 ms in every tick.
+//      thread and with one that is busy 25 ms in every tick, each step
+//      sampled when the control reports it.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGraphicsRectItem>
@@ -77,16 +79,19 @@ constexpr int kCounts[] = {104, 3001, 10000};
 // there and back, as the control's motion does it.
 constexpr double kFriction = 20;
 constexpr double kStartX = 200, kStartY = 400;      // content pixels
+constexpr int kFirstScrollTicks = 20;               // ticks of the steady pan over fresh content
 constexpr double kGlideVX = 15, kGlideVY = 50;      // pixels per tick
 constexpr double kRestVelocity = 0.001;             // pixels per tick
 
 // Targets.
 constexpr double kLiveTarget = 1.0;        // control / peer, glide step in a live window
 constexpr double kCopyTarget = 3.0;        // Raster frame / plain copy
-constexpr double kStallTarget = 2.0;       // worst / median frame of a first glide
+constexpr double kStallTarget = 2.0;       // worst / median frame of a first scroll
 constexpr double kZoomTarget = 2.0;        // first frame after a zoom change / zoom-1 frame
 constexpr double kMemoryTarget = 1.2;      // peak resident growth / layer buffers needed
-constexpr double kMotionTolerance = 0.05;  // busy / idle distance and duration within 5 %
+constexpr double kMotionTolerance = 0.05;  // busy / idle distance within 5 %
+constexpr double kMotionTicks = 1.0;       // |busy - idle| glide duration, in ticks of the busy run
+constexpr double kBusyMs = 25;             // ms the busy UI thread spends in every step
 
 struct Box {
     double x, y, w, h;
@@ -128,6 +133,15 @@ std::vector<std::pair<double, double>> glide(double x, double y, double vx, doub
         vy *= k;
         out.emplace_back(x, y);
     }
+    return out;
+}
+
+// Offsets of a steady pan at the glide's launch speed: every tick uncovers
+// strips of the same size, so that a frame costing more than its neighbours
+// is a stall and not a faster tick.
+std::vector<std::pair<double, double>> steadyPan(double x, double y, double vx, double vy, int ticks) {
+    std::vector<std::pair<double, double>> out;
+    for (int i = 1; i <= ticks; ++i) out.emplace_back(x + i * vx, y + i * vy);
     return out;
 }
 
@@ -632,14 +646,21 @@ void offscreenFrames(Control& c, Peer& p, const std::string& mode, int n, int fr
 
 // 3: a glide right after building the content, in a fresh window.
 void firstGlide(Driftpane::Mode mode, int n, bool controlFirst) {
-    const auto path = glide(kStartX, kStartY, kGlideVX, kGlideVY);
+    const auto path = steadyPan(kStartX, kStartY, kGlideVX, kGlideVY, kFirstScrollTicks);
     std::vector<double> cf, pf;
+    double cShow = 0, pShow = 0;
+    // The window is shown empty, the content is built and shown once where
+    // the scroll starts (its first display, measured on its own), then the
+    // first scroll begins: a steady pan, whose frames should all cost alike.
     auto control = [&] {
         Control c;
-        c.show();  // the window, empty
+        c.show();
         c.build(n, mode);
+        auto t0 = Clock::now();
+        c.settle(kStartX, kStartY);
+        cShow = msSince(t0);
         for (auto [x, y] : path) {
-            const auto t0 = Clock::now();
+            t0 = Clock::now();
             c.step(x, y);
             cf.push_back(msSince(t0));
         }
@@ -649,8 +670,11 @@ void firstGlide(Driftpane::Mode mode, int n, bool controlFirst) {
         p.scene.setSceneRect(0, 0, kContentWidth, kContentHeight);
         p.show();
         p.build(n);
+        auto t0 = Clock::now();
+        p.settle(kStartX, kStartY);
+        pShow = msSince(t0);
         for (auto [x, y] : path) {
-            const auto t0 = Clock::now();
+            t0 = Clock::now();
             p.step(x, y);
             pf.push_back(msSince(t0));
         }
@@ -660,16 +684,19 @@ void firstGlide(Driftpane::Mode mode, int n, bool controlFirst) {
     const double cw = *std::max_element(cf.begin(), cf.end()), cm = median(cf);
     const double pw = *std::max_element(pf.begin(), pf.end()), pm = median(pf);
     const std::string N = std::to_string(n);
-    Row& r = row("3. first glide: worst / median frame", modeName(mode), N);
+    Row& r = row("3. first scroll: worst / median frame", modeName(mode), N);
     r.unit = "x";
     r.target = kStallTarget;
     r.targetText = "<= 2x median";
     r.control.push_back(cw / cm);
     r.peer.push_back(pw / pm);
     r.ratio.push_back(cw / cm);
-    Row& w = row("3. first glide: worst frame", modeName(mode), N);
+    Row& w = row("3. first scroll: worst frame", modeName(mode), N);
     w.unit = "ms";
     add(w, cw, pw);
+    Row& d = row("3. first display of the built content", modeName(mode), N);
+    d.unit = "ms";
+    add(d, cShow, pShow);
 }
 
 // 4: the first frame after a zoom change, against a whole frame at zoom 1.
@@ -728,38 +755,45 @@ void zoomChange(Control& c, Peer& p, const std::string& mode, int n, bool contro
     p.settle(kStartX, kStartY);
 }
 
-// 7: one wheel notch, idle and busy.
+// 7: one wheel notch, idle and busy. Each step of the glide is sampled
+// where the control reports it (Scrolled), before the busy handler spins,
+// so that the trace shows where the motion put the content at each firing
+// and not how long the host's handler then took.
 struct Notch {
     double distance = 0;  // view pixels
-    double duration = 0;  // ms until the motion timer stopped
+    double duration = 0;  // ms from the notch to the last step that moved the content
     double t95 = 0;       // ms until 95 % of the distance was covered
+    double tick = 0;      // ms, median time between two steps
 };
 
 Notch wheelNotch(Control& c, double busyMs) {
-    c.pane.events.Scrolled = [busyMs] {
-        if (busyMs > 0) spin(busyMs);
-    };
     const double y0 = c.pane.YOff();
     std::vector<std::pair<double, double>> trace;
+    auto t0 = Clock::now();
+    c.pane.events.Scrolled = [&] {
+        trace.emplace_back(msSince(t0), c.pane.YOff());
+        if (busyMs > 0) spin(busyMs);
+    };
     const QPointF at(kViewWidth / 2.0, kViewHeight / 2.0);
     QWheelEvent wheel(at, c.pane.widget()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    const auto t0 = Clock::now();
+    t0 = Clock::now();
     QCoreApplication::sendEvent(c.pane.widget(), &wheel);
-    trace.emplace_back(msSince(t0), c.pane.YOff());
-    while (c.pane.Moving() && msSince(t0) < 10000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        trace.emplace_back(msSince(t0), c.pane.YOff());
-    }
+    while (c.pane.Moving() && msSince(t0) < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     c.pane.events.Scrolled = nullptr;
     Notch n;
-    n.duration = trace.back().first;
+    if (trace.empty()) return n;
     n.distance = trace.back().second - y0;
+    for (size_t i = 0; i < trace.size(); ++i)
+        if (i == 0 || trace[i].second != trace[i - 1].second) n.duration = trace[i].first;
     for (auto [t, y] : trace)
         if (std::abs(y - y0) >= 0.95 * std::abs(n.distance)) {
             n.t95 = t;
             break;
         }
+    std::vector<double> gaps;
+    for (size_t i = 1; i < trace.size(); ++i) gaps.push_back(trace[i].first - trace[i - 1].first);
+    n.tick = median(gaps);
     return n;
 }
 
@@ -769,32 +803,37 @@ constexpr int kMotionBoxes = 104;
 
 void timeBasedMotion(Control& c, int reps) {
     c.build(kMotionBoxes, Driftpane::Mode::Vector);
+    const std::string N = std::to_string(kMotionBoxes);
     for (int i = 0; i < reps; ++i) {
         c.settle(kStartX, kStartY);
         const bool busyFirst = i % 2;
         Notch idle, busy;
         if (busyFirst) {
-            busy = wheelNotch(c, 25);
+            busy = wheelNotch(c, kBusyMs);
             c.settle(kStartX, kStartY);
             idle = wheelNotch(c, 0);
         } else {
             idle = wheelNotch(c, 0);
             c.settle(kStartX, kStartY);
-            busy = wheelNotch(c, 25);
+            busy = wheelNotch(c, kBusyMs);
         }
-        Row& d = row("7. notch glide distance, busy vs idle", "Vector", std::to_string(kMotionBoxes));
+        Row& d = row("7. notch glide distance, busy vs idle", "Vector", N);
         d.unit = "px";
         d.target = kMotionTolerance;
         d.targetText = "= idle (5 %)";
         d.lowerIsBetter = false;
         add(d, busy.distance, idle.distance);
-        Row& t = row("7. notch glide duration, busy vs idle", "Vector", std::to_string(kMotionBoxes));
+        // The glide ends at a firing; a busy thread fires every `tick` ms, so
+        // its end may come up to one of its ticks after the idle end.
+        Row& t = row("7. notch glide duration, busy - idle, against one busy tick", "Vector", N);
         t.unit = "ms";
-        t.target = kMotionTolerance;
-        t.targetText = "= idle (5 %)";
-        t.lowerIsBetter = false;
-        add(t, busy.duration, idle.duration);
-        Row& q = row("7. notch glide, time to 95 % distance", "Vector", std::to_string(kMotionBoxes));
+        t.target = kMotionTicks;
+        t.targetText = "within 1 tick";
+        add(t, std::abs(busy.duration - idle.duration), busy.tick);
+        Row& b = row("7. notch glide duration, busy vs idle", "Vector", N);
+        b.unit = "ms";
+        add(b, busy.duration, idle.duration);
+        Row& q = row("7. notch glide, time to 95 % distance", "Vector", N);
         q.unit = "ms";
         add(q, busy.t95, idle.t95);
     }

@@ -179,6 +179,14 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         return true;
     };
 
+    // Whether an area lies wholly within the content's rectangle on screen.
+    auto contentCovers = [&](const host::Rect& A) {
+        const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
+        const double cl = snap(std::max(0.0, sb.left())), ct = snap(std::max(0.0, sb.top()));
+        const double cr = snap(std::min<double>(W, sb.right())), cb = snap(std::min<double>(H, sb.bottom()));
+        return A.Left >= cl && A.Top >= ct && double(A.Left) + A.Width <= cr && double(A.Top) + A.Height <= cb;
+    };
+
     // Whether the overlay handler drew anywhere: a shift of the screen would
     // carry its drawing along.
     bool overlayDrew = false;
@@ -187,7 +195,12 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     });
     for (const host::Rect& A : list) {
         auto areaClip = clip(g, A.Left, A.Top, A.Width, A.Height);
-        g.ClearRect(A.Left, A.Top, A.Width, A.Height);
+        // Raster at zoom 1 over an area wholly within the content, with
+        // nothing beneath: the layer buffer, copied, is the cleared area with
+        // the buffer drawn on it (where the target allows a copy).
+        const bool copyLayer = mbounds && z == 1 && !direct && !simulated && !BackdropImage && RenderImage &&
+                               contentCovers(A);
+        if (!copyLayer) g.ClearRect(A.Left, A.Top, A.Width, A.Height);
         if (BackdropImage) drawAt(g, *BackdropImage, A);
 
         if (!mbounds) {
@@ -284,8 +297,10 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                 // The layer buffers hold the content as it is on screen: they
                 // are drawn straight, only where the area is.
                 if (simulated) drawScrollingImage();
+                const bool copied = copyLayer && g.CopyPictureAt(*RenderImage, sl, st);
+                if (copyLayer && !copied) g.ClearRect(A.Left, A.Top, A.Width, A.Height);
                 for (const host::PicturePtr& layer : {RenderImage, RenderDrag})
-                    if (layer)
+                    if (layer && !(copied && layer == RenderImage))
                         g.DrawPictureAt(*layer, sl, st, layer->Width(), layer->Height(), 0, 0, layer->Width(),
                                         layer->Height());
             } else {

@@ -27,6 +27,9 @@ constexpr int kCutMargin = 64;
 // Beyond this magnification the raster engine's fixed-point stepping puts
 // pixel boundaries visibly off; such pictures are sampled here instead.
 constexpr double kMaxNativeMagnification = 64;
+// Largest move (logical pixels) a picture is drawn by plainly; beyond it the
+// general path, with its checks on coordinates, takes over.
+constexpr double kPlainReach = 1 << 24;
 
 bool withinSafeRange(const QRectF& r) {
     return r.left() > -kSafeCoordinate && r.top() > -kSafeCoordinate && r.right() < kSafeCoordinate &&
@@ -94,6 +97,36 @@ bool Graphics::Impl::fillPlainly(const QRect& r, const QColor& c, QPainter::Comp
     if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(mode);
     painter->fillRect(r, c);
     if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+bool Graphics::Impl::drawPlainly(const Picture& src, const QRect& source, const QTransform& toTarget) const {
+    if (!painter || !painter->isActive() || src.impl().mask || toTarget.type() > QTransform::TxTranslate) return false;
+    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1 ||
+        painter->hasClipping() || !painter->transform().isIdentity())
+        return false;
+    // Whole logical pixels at a whole device pixel ratio shared by the
+    // picture and the target: a copy of device pixels, nothing to smooth.
+    const double r = ratio();
+    const QImage& image = src.impl().image;
+    if (r != std::floor(r) || r < 1 || src.DevicePixelRatio() != r || image.devicePixelRatio() != r) return false;
+    if (toTarget.dx() != std::floor(toTarget.dx()) || toTarget.dy() != std::floor(toTarget.dy())) return false;
+    if (std::abs(toTarget.dx()) > kPlainReach || std::abs(toTarget.dy()) > kPlainReach) return false;
+    const int dx = int(toTarget.dx()), dy = int(toTarget.dy());
+    const QRect part = source & QRect(0, 0, src.Width(), src.Height());
+    const QRect target = part.translated(dx, dy) & visibleRect();
+    if (target.isEmpty()) return true;
+    const int ir = int(r);
+    const QRect pixels =
+        QRect(QPoint((target.x() - dx) * ir, (target.y() - dy) * ir), target.size() * ir) & image.rect();
+    if (pixels.isEmpty()) return true;
+    src.impl().ReadyRows(pixels.top(), pixels.bottom() + 1);
+    // Under a paint event's clip of several rectangles the raster engine
+    // draws an image many times slower than under one rectangle: the
+    // target, which lies within the clip, is made the clip for the draw.
+    painter->setClipRect(target, Qt::ReplaceClip);
+    painter->drawImage(QPoint(target.x(), target.y()), image, pixels);
+    painter->setClipping(false);
     return true;
 }
 
@@ -427,6 +460,7 @@ void Graphics::DrawPicture(const Picture& p, int destX, int destY, int destWidth
     const double sx = double(destWidth) / srcWidth;
     const double sy = double(destHeight) / srcHeight;
     const QTransform toTarget(sx, 0, 0, sy, destX - srcX * sx, destY - srcY * sy);
+    if (sx == 1 && sy == 1 && impl_->drawPlainly(p, source, toTarget)) return;
     impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); },
                  drawnReach(toTarget, source, impl_->visibleRect()));
 }
@@ -441,8 +475,41 @@ void Graphics::DrawPictureAt(const Picture& p, double destX, double destY, doubl
     const double sx = destWidth / srcWidth;
     const double sy = destHeight / srcHeight;
     const QTransform toTarget(sx, 0, 0, sy, destX - srcX * sx, destY - srcY * sy);
+    if (sx == 1 && sy == 1 && impl_->drawPlainly(p, source, toTarget)) return;
     impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); },
                  drawnReach(toTarget, source, impl_->visibleRect()));
+}
+
+bool Graphics::CopyPictureAt(const Picture& p, double x, double y) {
+    Picture* target = impl_->picture;
+    if (!target || target == &p || !target->HasAlphaChannel() || target->HasMask() || p.HasMask()) return false;
+    const double r = target->DevicePixelRatio();
+    if (p.DevicePixelRatio() != r || !std::isfinite(x) || !std::isfinite(y)) return false;
+    const double px = x * r, py = y * r;
+    if (px != std::floor(px) || py != std::floor(py) || std::abs(px) > kPlainReach || std::abs(py) > kPlainReach)
+        return false;
+    const QImage& source = p.impl().image;
+    QImage& image = target->impl().image;
+    // In device pixels: the clip, and the picture's place on the target.
+    const QRect visible = impl_->visibleRect();
+    const QRect clip = QRectF(visible.x() * r, visible.y() * r, visible.width() * r, visible.height() * r)
+                           .toAlignedRect() &
+                       image.rect();
+    const QRect place = QRect(QPoint(int(px), int(py)), source.size()) & clip;
+    if (place.isEmpty() || (impl_->state.clip && impl_->state.clip->isEmpty())) return true;
+    const QRect from = place.translated(-int(px), -int(py));
+    p.impl().ReadyRows(from.top(), from.bottom() + 1);
+    target->impl().ReadyRows(place.top(), place.bottom() + 1);
+    // Both images at a ratio of 1 for the copy: device pixels to device pixels.
+    uchar* bits = image.bits();
+    if (!bits) return false;
+    QImage to(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+    const QImage view(source.constBits(), source.width(), source.height(), source.bytesPerLine(), source.format());
+    QPainter painter(&to);
+    if (!painter.isActive()) return false;
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(place.topLeft(), view, from);
+    return true;
 }
 
 void Graphics::DrawObject(const Shape& shape, double x, double y) { shape.Draw(*this, x, y); }

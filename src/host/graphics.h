@@ -59,6 +59,13 @@ public:
     // placed on whole device pixels and scaled by an exact factor.
     void DrawPictureAt(const Picture& p, double destX, double destY, double destWidth, double destHeight, int srcX,
                        int srcY, int srcWidth, int srcHeight);
+    // The pixels of p, unscaled with its top-left corner at (x, y), replace
+    // the target's within the clip, transparency included: what ClearRect
+    // followed by DrawPicture gives on a target that clears to transparency,
+    // in one copy. Done only where that holds exactly (an alpha picture as
+    // target, p without mask, the same device pixel ratio, (x, y) on whole
+    // device pixels); otherwise nothing is drawn and the answer is false.
+    bool CopyPictureAt(const Picture& p, double x, double y);
     // Draws a vector shape with its centre at (x, y) plus the shape's own X, Y.
     void DrawObject(const Shape& shape, double x, double y);
 

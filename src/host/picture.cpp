@@ -10,6 +10,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "host/graphics.h"
 #include "host/int32.h"
@@ -35,6 +38,52 @@ std::int64_t devicePixels(int logical, double ratio) {
     return std::int64_t(std::ceil(double(logical) * ratio - 1e-9));
 }
 
+// Zeroed pixel memory straight from the system. Large blocks are mapped and
+// faulted in at once up to kPrefaultBytes: the system zeroes them in one go
+// (about 2 ms for 14 MiB), while touching fresh pages one at a time as the
+// content scrolls into view costs about 1 ms for every 300 KiB drawn, in the
+// middle of a glide. Beyond that size the pages are faulted in where the
+// picture is drawn, so that a huge picture costs nothing at first.
+struct ZeroedPixels {
+    static constexpr std::size_t kMappedBytes = std::size_t(4) << 20;     // from 4 MiB up: mapped
+    static constexpr std::size_t kPrefaultBytes = std::size_t(128) << 20;  // up to 128 MiB: faulted in at once
+    uchar* bytes = nullptr;
+    std::size_t size = 0;
+    bool mapped = false;
+
+    static ZeroedPixels* New(std::size_t size) {
+        auto* z = new (std::nothrow) ZeroedPixels;
+        if (!z) return nullptr;
+        z->size = size;
+        if (size >= kMappedBytes) {
+            void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                z->bytes = static_cast<uchar*>(p);
+                z->mapped = true;
+                if (size <= kPrefaultBytes) madvise(p, size, kPopulateWrite);
+                return z;
+            }
+        }
+        z->bytes = static_cast<uchar*>(std::calloc(size, 1));
+        if (!z->bytes) {
+            delete z;
+            return nullptr;
+        }
+        return z;
+    }
+    ~ZeroedPixels() {
+        if (mapped)
+            munmap(bytes, size);
+        else
+            std::free(bytes);
+    }
+
+private:
+    // MADV_POPULATE_WRITE (Linux 5.14); older systems refuse it and the
+    // pages are faulted in on use.
+    static constexpr int kPopulateWrite = 23;
+};
+
 // The pixel storage of a picture of width x height logical pixels; the
 // limit counts device pixels.
 // With `zeroed`, every byte of the picture is 0 (transparent for alpha
@@ -56,10 +105,10 @@ QImage allocate(int width, int height, QImage::Format format, double ratio = 1, 
     if (zeroed) {
         // Zeroed memory from the system: its pages are faulted in only where
         // the picture is drawn, so a large picture costs nothing at first.
-        void* data = std::calloc(std::size_t(pw) * std::size_t(ph), 4);
+        ZeroedPixels* data = ZeroedPixels::New(std::size_t(pw) * std::size_t(ph) * 4);
         if (data)
-            image = QImage(static_cast<uchar*>(data), int(pw), int(ph), qsizetype(pw) * 4, format,
-                           [](void* info) { std::free(info); }, data);
+            image = QImage(data->bytes, int(pw), int(ph), qsizetype(pw) * 4, format,
+                           [](void* info) { delete static_cast<ZeroedPixels*>(info); }, data);
     } else {
         image = QImage(int(pw), int(ph), format);
     }

@@ -76,6 +76,11 @@ struct Graphics::Impl {
     // Fills r (already within the visible part) with c straight on a paint
     // event's painter where its state allows; false when paint() is needed.
     bool fillPlainly(const QRect& r, const QColor& c, QPainter::CompositionMode mode) const;
+    // Draws `source` of an unmasked picture moved by a whole number of
+    // pixels (no scaling), cut to the clip by hand, on a paint event's
+    // painter as it was begun, again without saving and restoring its state.
+    // False when any of that does not hold; nothing is drawn then.
+    bool drawPlainly(const Picture& src, const QRect& source, const QTransform& toTarget) const;
     QFont font() const;
     QPaintDevice* device() const;
     // Device pixels per logical pixel of the target.

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <array>
@@ -60,15 +61,15 @@ std::array<std::int32_t, 256> table(std::int32_t v) {
     return t;
 }
 
-PicturePtr filledAlpha(int w, int h, Color c) {
-    auto p = Picture::NewAlpha(w, h);
+PicturePtr filledAlpha(int w, int h, Color c, double ratio = 1) {
+    auto p = Picture::NewAlpha(w, h, ratio);
     p->Graphics().setForeColor(c);
     p->Graphics().FillRect(0, 0, w, h);
     return p;
 }
 
-PicturePtr filled32(int w, int h, Color c) {
-    auto p = Picture::New32(w, h);
+PicturePtr filled32(int w, int h, Color c, double ratio = 1) {
+    auto p = Picture::New32(w, h, ratio);
     p->Graphics().setForeColor(c);
     p->Graphics().FillRect(0, 0, w, h);
     return p;
@@ -439,6 +440,89 @@ TEST(Graphics, ClearRectEmptiesEachKindOfSurface) {
     EXPECT_EQ(screen.pixel(0, 0), qRgb(0, 128, 0));
     EXPECT_EQ(screen.pixel(3, 1), qRgb(0, 128, 0));
     EXPECT_EQ(screen.pixel(0, 2), qRgb(255, 0, 0));
+}
+
+// A picture drawn onto a paint event's painter by a whole-pixel move: under
+// the paint's clip of several rectangles and the graphics' own clip, every
+// device pixel is the picture's pixel it was moved from, and nothing lands
+// outside both clips; a fractional move still lands on the right pixels.
+TEST(Graphics, PictureMovedOntoAPainterLandsOnTheRightDevicePixels) {
+    struct Case {
+        int ratio;
+        double dx, dy;
+    };
+    for (const Case c : {Case{1, -3, 5}, Case{2, -4, 3}, Case{1, 2.5, 1}}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << " move " << c.dx << "," << c.dy);
+        const int W = 20, H = 16, r = c.ratio;
+        // A picture whose every device pixel has its own opaque colour.
+        auto pic = Picture::New32(W, H, r);
+        QImage& src = host::qt::image(*pic);
+        for (int y = 0; y < H * r; ++y)
+            for (int x = 0; x < W * r; ++x) src.setPixel(x, y, qRgb(x * 5, y * 7, 99));
+        QImage screen(W * r, H * r, QImage::Format_ARGB32_Premultiplied);
+        screen.setDevicePixelRatio(r);
+        screen.fill(Qt::black);
+        const QRegion paintRegion = QRegion(0, 0, 12, 4) + QRegion(6, 4, 10, 9);
+        {
+            // The paint region as a paint event's system clip, in device pixels.
+            QRegion devicePixels;
+            for (const QRect& a : paintRegion) devicePixels += QRect(a.topLeft() * r, a.size() * r);
+            screen.paintEngine()->setSystemClip(devicePixels);
+            QPainter painter(&screen);
+            auto g = host::qt::graphicsOnPainter(painter, W, H, Qt::black);
+            g->ClipToRect(host::Rect(2, 1, 12, 10));
+            g->DrawPictureAt(*pic, c.dx, c.dy, W, H, 0, 0, W, H);
+        }
+        const QRegion drawn = paintRegion & QRegion(2, 1, 12, 10);
+        for (int y = 0; y < H * r; ++y)
+            for (int x = 0; x < W * r; ++x) {
+                const bool inside = drawn.contains(QPoint(x / r, y / r));
+                const int sx = x - int(std::floor(c.dx * r)), sy = y - int(std::floor(c.dy * r));
+                const bool fromPicture = sx >= 0 && sy >= 0 && sx < W * r && sy < H * r;
+                const QRgb want = inside && fromPicture ? qRgb(sx * 5, sy * 7, 99) : qRgb(0, 0, 0);
+                if (c.dx != std::floor(c.dx) && inside && fromPicture) continue;  // smoothed between two pixels
+                ASSERT_EQ(screen.pixel(x, y), want) << "device pixel " << x << "," << y;
+            }
+    }
+}
+
+// Copying a picture onto an alpha picture replaces the pixels within the
+// clip, transparency included, and leaves the rest; where a copy would not be
+// what clearing and drawing give, nothing is drawn and the answer is false.
+TEST(Graphics, CopyPictureReplacesPixelsWithinTheClipOrRefuses) {
+    for (const int r : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << r);
+        const int W = 12, H = 10;
+        auto pic = Picture::NewAlpha(W, H, r);
+        QImage& src = host::qt::image(*pic);
+        for (int y = 0; y < H * r; ++y)
+            for (int x = 0; x < W * r; ++x)
+                src.setPixel(x, y, (x + y) % 3 == 0 ? 0u : qPremultiply(qRgba(x * 9, y * 11, 50, 128 + x)));
+        auto target = filledAlpha(W, H, kRed, r);
+        host::Graphics& g = target->Graphics();
+        g.ClipToRect(host::Rect(1, 2, 8, 6));
+        ASSERT_TRUE(g.CopyPictureAt(*pic, -2, 3));
+        const QImage& out = host::qt::image(*target);
+        for (int y = 0; y < H * r; ++y)
+            for (int x = 0; x < W * r; ++x) {
+                const bool inClip = x >= 1 * r && x < 9 * r && y >= 2 * r && y < 8 * r;
+                const int sx = x + 2 * r, sy = y - 3 * r;
+                const bool fromPicture = sx >= 0 && sy >= 0 && sx < W * r && sy < H * r;
+                const QRgb want = inClip && fromPicture ? src.pixel(sx, sy) : qRgb(255, 0, 0);
+                ASSERT_EQ(out.pixel(x, y), want) << "device pixel " << x << "," << y;
+            }
+
+        // Refused: a fractional place, a masked picture, a target without
+        // transparency, another ratio.
+        const QImage before = out.copy();
+        EXPECT_FALSE(g.CopyPictureAt(*pic, 0.25, 0));
+        auto masked = filled32(W, H, kBlue, r);
+        masked->Mask();
+        EXPECT_FALSE(g.CopyPictureAt(*masked, 0, 0));
+        EXPECT_FALSE(g.CopyPictureAt(*Picture::NewAlpha(W, H, r + 1), 0, 0));
+        EXPECT_FALSE(filled32(W, H, kBlue, r)->Graphics().CopyPictureAt(*pic, 0, 0));
+        EXPECT_EQ(out, before);
+    }
 }
 
 TEST(Graphics, ClipStackIntersectsAndRestoresInOrder) {
