@@ -92,8 +92,36 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     // The content layers are drawn by the host when the mode keeps no
     // buffers at this zoom, or when the content cannot be buffered.
     const bool buffersInUse = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && z < 1);
+    // After a zoom change below 1 the content in view that the buffers do
+    // not hold yet is rendered piece by piece: until then the host draws
+    // those pieces directly, and the rest comes from the reduced copies
+    // (all of it from the host when there is no reduced copy to show).
+    const bool building = z < 1 && !DeferredRegionsScrolling.empty();
     const bool direct = !buffersInUse || !mScrollingLayerSize || !ContentBuffered() ||
-                        (z < 1 && !DeferredRegionsScrolling.empty());  // buffers still being built after a zoom change
+                        (building && (!UseAlpha || !RenderImageScaled || !LayerBufferCurrent(RenderImage)));
+    // The pieces still waiting (content coordinates), joined along rows and
+    // then down columns of the same span, so that the host is asked for a
+    // few areas rather than for every piece.
+    std::vector<DoubleRect> waiting;
+    if (building && !direct) {
+        std::vector<DoubleRect> rows;
+        for (const DoubleRectPtr& e : DeferredRegionsScrolling) {
+            if (!rows.empty() && rows.back().top() == e->top() && rows.back().height() == e->height() &&
+                rows.back().right() == e->left())
+                rows.back().setWidth(rows.back().width() + e->width());
+            else
+                rows.push_back(*e);
+        }
+        for (const DoubleRect& r : rows) {
+            auto above = std::find_if(waiting.begin(), waiting.end(), [&](const DoubleRect& w) {
+                return w.left() == r.left() && w.width() == r.width() && w.bottom() == r.top();
+            });
+            if (above != waiting.end())
+                above->setHeight(above->height() + r.height());
+            else
+                waiting.push_back(r);
+        }
+    }
     host::Graphics* const noMask = nullptr;
 
     // Clips a graphics until the returned guard goes out of scope.
@@ -219,10 +247,51 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                     if (!raiseContent()) return;
                 } else {
                     // The reduced copies hold content pixel (x, y) at (x z, y z).
-                    for (const host::PicturePtr& copy : {RenderImageScaled, renderDragScaled})
+                    auto drawCopy = [&](const host::PicturePtr& copy) {
                         if (copy)
                             g.DrawPictureAt(*copy, sl, st, copy->Width(), copy->Height(), 0, 0, copy->Width(),
                                             copy->Height());
+                    };
+                    if (waiting.empty()) {
+                        drawCopy(RenderImageScaled);
+                    } else {
+                        // The waiting pieces on screen, on whole pixels.
+                        std::vector<DoubleRectPtr> hostParts;
+                        for (const DoubleRect& d : waiting) {
+                            const double l = std::max<double>(A.Left, std::floor(hl + d.left() * z));
+                            const double t = std::max<double>(A.Top, std::floor(ht + d.top() * z));
+                            const double r = std::min<double>(A.Left + A.Width, std::ceil(hl + d.right() * z));
+                            const double b = std::min<double>(A.Top + A.Height, std::ceil(ht + d.bottom() * z));
+                            if (r > l && b > t) hostParts.push_back(DoubleRect::New(l, t, r - l, b - t));
+                        }
+                        // The reduced copy everywhere else.
+                        std::vector<DoubleRectPtr> copyParts{DoubleRect::New(A.Left, A.Top, A.Width, A.Height)};
+                        for (const DoubleRectPtr& h : hostParts) {
+                            std::vector<DoubleRectPtr> rest;
+                            for (const DoubleRectPtr& c : copyParts) {
+                                if (!c->Intersects(*h)) {
+                                    rest.push_back(c);
+                                    continue;
+                                }
+                                for (const DoubleRectPtr& piece : Vantry::RectSubtract(h, c)) rest.push_back(piece);
+                            }
+                            copyParts = std::move(rest);
+                        }
+                        for (const DoubleRectPtr& c : copyParts) {
+                            auto partClip = clip(g, c->left(), c->top(), c->width(), c->height());
+                            drawCopy(RenderImageScaled);
+                        }
+                        for (const DoubleRectPtr& h : hostParts) {
+                            auto partClip = clip(g, h->left(), h->top(), h->width(), h->height());
+                            drawScrollingImage();
+                            RelativeArea = DoubleRect::New((h->left() - hl) / z, (h->top() - ht) / z,
+                                                           h->width() / z, h->height() / z);
+                            raise(events.PaintScrollingLayer, g, noMask, RelativeArea, z, -hl / z, -ht / z);
+                            if (Gone(alive, this)) return;
+                        }
+                        RelativeArea = DoubleRect::New(A.Left - sl, A.Top - st, A.Width, A.Height);
+                    }
+                    drawCopy(renderDragScaled);
                 }
             } else if (z == 1 && !direct) {
                 // The layer buffers hold the content as it is on screen: they
@@ -244,8 +313,16 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                     const Int32 top = Int32(std::floor(double(r.Top) / step) * step);
                     r = host::Rect(left, top, r.Width + (r.Left - left), r.Height + (r.Top - top));
                 }
-                const bool fromHost = direct || !buildZoomBuffer(A, r);
-                if (fromHost) {
+                // The scrolling layer alone is enlarged straight from its
+                // buffer, through the same content rectangle as the zoom
+                // buffer would hold it.
+                const bool layerAlone = !direct && RenderImage && !RenderDrag && !simulated &&
+                                        RenderImage->DevicePixelRatio() == ratio;
+                if (layerAlone) {
+                    g.DrawPictureAt(*RenderImage, snap(sb.left() + r.Left * z), snap(sb.top() + r.Top * z),
+                                    r.Width * z, r.Height * z, r.Left, r.Top, r.Width, r.Height);
+                    ZoomBuffer = nullptr;
+                } else if (direct || !buildZoomBuffer(A, r)) {
                     drawScrollingImage();
                     if (!raiseContent()) return;
                 } else {

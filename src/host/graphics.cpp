@@ -8,6 +8,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/graphics.h"
 #include "host/qt_p.h"
@@ -271,10 +272,21 @@ void Graphics::Impl::drawSampled(QPainter& p, const QImage& image, const QRect& 
         const QRgb v = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
         return opaqueSource ? (v | 0xff000000u) : v;
     };
+    // Without rotation or shear, a column's source x and a row's source y
+    // are the same all along it: they are mapped once each.
+    const bool separable = toSource.type() <= QTransform::TxScale;
+    std::vector<double> columnX, rowY;
+    if (separable) {
+        columnX.resize(std::size_t(ow));
+        rowY.resize(std::size_t(oh));
+        for (int i = 0; i < ow; ++i) columnX[std::size_t(i)] = toSource.map(QPointF(area.x() + (i + 0.5) / tr, 0)).x();
+        for (int j = 0; j < oh; ++j) rowY[std::size_t(j)] = toSource.map(QPointF(0, area.y() + (j + 0.5) / tr)).y();
+    }
     for (int j = 0; j < oh; ++j) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(j));
         for (int i = 0; i < ow; ++i) {
-            const QPointF s = toSource.map(QPointF(area.x() + (i + 0.5) / tr, area.y() + (j + 0.5) / tr));
+            const QPointF s = separable ? QPointF(columnX[std::size_t(i)], rowY[std::size_t(j)])
+                                        : toSource.map(QPointF(area.x() + (i + 0.5) / tr, area.y() + (j + 0.5) / tr));
             if (s.x() < part.left() || s.y() < part.top() || s.x() >= part.right() || s.y() >= part.bottom()) {
                 line[i] = 0;
                 continue;

@@ -260,12 +260,20 @@ TEST_F(PaintCompositing, AboveZoomOneTheZoomBufferEnlargesAtExactlyTheZoom) {
     pane.RenderDrag = nullptr;
     pane.InvalidRegionsScrolling.clear();  // the buffer is up to date
 
-    pane.Paint(screen->Graphics(), {});
-    ASSERT_TRUE(pane.ZoomBuffer);
-    EXPECT_EQ(pane.ZoomBuffer->RGBSurface().Pixel(0, 0), columnColour(50));
-    EXPECT_EQ(pane.RelativeArea->left(), 50.5);
-    for (int x = 0; x < 200; ++x) {
-        ASSERT_EQ(At(x, 10), columnColour((x + 101) / 2)) << "view column " << x;
+    // The scrolling layer alone is enlarged straight from its buffer; with
+    // a drag layer (transparent here) both go through the zoom buffer.
+    for (const bool drag : {false, true}) {
+        SCOPED_TRACE(drag);
+        if (drag) pane.RenderDrag = host::Picture::NewAlpha(400, 300);
+        pane.Paint(screen->Graphics(), {});
+        ASSERT_EQ(pane.ZoomBuffer != nullptr, drag);
+        if (drag) {
+            EXPECT_EQ(pane.ZoomBuffer->RGBSurface().Pixel(0, 0), columnColour(50));
+        }
+        EXPECT_EQ(pane.RelativeArea->left(), 50.5);
+        for (int x = 0; x < 200; ++x) {
+            ASSERT_EQ(At(x, 10), columnColour((x + 101) / 2)) << "view column " << x;
+        }
     }
 }
 
@@ -470,8 +478,17 @@ TEST_F(PaintCompositing, AZoomBufferThatCannotBeHadFallsBackToTheHost) {
         FillContent(g, mask, 0, 0, 20, 20, s, ox, oy, kScrolling);
         return true;
     };
+    // A drag layer as well: the two layers are enlarged together through
+    // the zoom buffer.
+    pane.events.PaintDragLayer = [&](host::Graphics& g, host::Graphics* mask, const DoubleRectPtr&, double s,
+                                     double ox, double oy) {
+        FillContent(g, mask, 0, 0, 2, 2, s, ox, oy, kDrag);
+        return true;
+    };
+    pane.RefreshRectDragLayer(0, 0, 2, 2);
     pane.RefreshTimer->Fire();
     ASSERT_TRUE(pane.RenderImage);
+    ASSERT_TRUE(pane.RenderDrag);
     const int rendered = atPaint;
     ::testing::internal::CaptureStderr();
     pane.Paint(screen->Graphics(), {});

@@ -171,6 +171,15 @@ public:
         PaintAreas(requested);
     }
 
+    // Paints what the control asked for so far without running its timers:
+    // the frame that follows a change before any refresh run or build tick.
+    void PaintPending() {
+        const std::vector<host::Rect> requested = pane.platformInvalidations;
+        pane.platformInvalidations.clear();
+        pane.platformOps.clear();
+        PaintAreas(requested);
+    }
+
     // Paints requested areas into the screen. The platform repaints every
     // device pixel an area touches: at a ratio that is not whole, an area
     // edge may cut a device pixel, which is then repainted too (here: one

@@ -203,6 +203,26 @@ const std::vector<Operation>& Operations() {
              const bool shifts = r.settings().ratio == 1 && !(r.settings().mode == Mode::Raster && r.pane.Zoom() > 1);
              if (shifts && r.pane.ScreenShifts == 0) gFailures.push_back(gCase + ": the screen was never shifted");
          }},
+        {"first frame after zooming out, before the buffers are complete", Nothing,
+         [](Rig& r) {
+             // Blocks just right of the view at the zoom change, changed
+             // while out of view: the buffers hold their old pixels.
+             r.ScrollTo(0, 0);
+             const double z = r.pane.Zoom();
+             const int bx = int((r.settings().width / z + 10) / refscreen::kBlock);
+             r.Recolour(bx, 1, host::Color(255, 255, 0));
+             r.MakeHole(bx, 2);
+             r.Recolour(bx + 1, 3, host::Color(0, 255, 255));
+             r.Flush();
+             CHECK_SCREEN(r, "changes out of view");
+             r.pane.setZoom(std::max(0.1, std::round(z * 50) / 100));
+             r.PaintPending();
+             CHECK_SCREEN(r, "first frame at half the zoom");
+             r.Flush();
+             CHECK_SCREEN(r, "buffers complete");
+             r.ScrollToEnd();
+             CHECK_SCREEN(r, "at the end");
+         }},
         {"zoom change revealing content", Nothing, ZoomThenReveal},
         {"masked buffers, zoom change revealing content", [](Settings& s) { s.useAlpha = false; }, ZoomThenReveal},
         {"masked buffers reduced by the control",

@@ -339,9 +339,11 @@ TEST_F(CountingFixture, NewlyVisibleContentIsBufferedAfterTheFirstFrame) {
     pane.RefreshRectScrollingLayer(900, 700, 50, 50);  // out of view at zoom 1: waits
     Flush();
     std::vector<double> scales;
-    pane.events.PaintScrollingLayer = [&](host::Graphics&, host::Graphics*, const Vantry::DoubleRectPtr&, double s,
+    std::vector<Vantry::DoubleRect> areas;
+    pane.events.PaintScrollingLayer = [&](host::Graphics&, host::Graphics*, const Vantry::DoubleRectPtr& a, double s,
                                           double, double) {
         scales.push_back(s);
+        areas.push_back(*a);
         return true;
     };
     pane.setZoom(0.3);
@@ -350,7 +352,16 @@ TEST_F(CountingFixture, NewlyVisibleContentIsBufferedAfterTheFirstFrame) {
     EXPECT_FALSE(pane.DeferredRegionsScrolling.empty());
     auto screen = host::Picture::NewAlpha(400, 300);
     pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
-    EXPECT_EQ(scales, (std::vector<double>{0.3}));  // drawn directly
+    // The parts not buffered yet are drawn directly; what the buffers held
+    // at zoom 1 (the view, 400 x 300 content pixels) is not asked for,
+    // beyond the whole screen pixels at the edges of the parts.
+    ASSERT_FALSE(scales.empty());
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        EXPECT_EQ(scales[i], 0.3);
+        const Vantry::DoubleRect& a = areas[i];
+        EXPECT_TRUE(a.left() > 400 - 4 || a.top() > 300 - 4)
+            << "asked for " << a.left() << ", " << a.top() << ", " << a.width() << " x " << a.height();
+    }
 
     scales.clear();
     Flush();
