@@ -10,10 +10,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <new>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "host/graphics.h"
 #include "host/int32.h"
@@ -39,52 +35,11 @@ std::int64_t devicePixels(int logical, double ratio) {
     return std::int64_t(std::ceil(double(logical) * ratio - 1e-9));
 }
 
-// Zeroed pixel memory straight from the system. Large blocks are mapped, so
-// that their pages can be faulted in a block of rows at a time where a
-// drawing first reaches them (Picture::Impl::FaultIn). Measured on a virtual
-// machine, a first scroll that touched the fresh pages one by one paid about
-// 1 ms for every 400 KiB it uncovered; faulted in by the block beforehand,
-// about half of that. Untouched parts of the picture cost nothing.
-struct ZeroedPixels {
-    static constexpr std::size_t kMappedBytes = std::size_t(4) << 20;  // from 4 MiB up: mapped
-    uchar* bytes = nullptr;
-    std::size_t size = 0;
-    bool mapped = false;
-
-    static ZeroedPixels* New(std::size_t size) {
-        auto* z = new (std::nothrow) ZeroedPixels;
-        if (!z) return nullptr;
-        z->size = size;
-        if (size >= kMappedBytes) {
-            void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p != MAP_FAILED) {
-                z->bytes = static_cast<uchar*>(p);
-                z->mapped = true;
-                return z;
-            }
-        }
-        z->bytes = static_cast<uchar*>(std::calloc(size, 1));
-        if (!z->bytes) {
-            delete z;
-            return nullptr;
-        }
-        return z;
-    }
-    ~ZeroedPixels() {
-        if (mapped)
-            munmap(bytes, size);
-        else
-            std::free(bytes);
-    }
-};
-
 // The pixel storage of a picture of width x height logical pixels; the
 // limit counts device pixels.
 // With `zeroed`, every byte of the picture is 0 (transparent for alpha
-// pictures) without being written. `mapped` tells whether the pixels are
-// mapped memory whose pages are not faulted in yet.
-QImage allocate(int width, int height, QImage::Format format, double ratio = 1, bool zeroed = false,
-                bool* mapped = nullptr) {
+// pictures) without being written.
+QImage allocate(int width, int height, QImage::Format format, double ratio = 1, bool zeroed = false) {
     if (width <= 0 || height <= 0)
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: width and height must be positive");
@@ -98,16 +53,13 @@ QImage allocate(int width, int height, QImage::Format format, double ratio = 1, 
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: too large");
     QImage image;
-    if (mapped) *mapped = false;
-    if (zeroed || std::size_t(bytes) >= ZeroedPixels::kMappedBytes) {
+    if (zeroed) {
         // Zeroed memory from the system: its pages are faulted in only where
         // the picture is drawn, so a large picture costs nothing at first.
-        ZeroedPixels* data = ZeroedPixels::New(std::size_t(pw) * std::size_t(ph) * 4);
-        if (data) {
-            if (mapped) *mapped = data->mapped;
-            image = QImage(data->bytes, int(pw), int(ph), qsizetype(pw) * 4, format,
-                           [](void* info) { delete static_cast<ZeroedPixels*>(info); }, data);
-        }
+        void* data = std::calloc(std::size_t(pw) * std::size_t(ph), 4);
+        if (data)
+            image = QImage(static_cast<uchar*>(data), int(pw), int(ph), qsizetype(pw) * 4, format,
+                           [](void* info) { std::free(info); }, data);
     } else {
         image = QImage(int(pw), int(ph), format);
     }
@@ -180,14 +132,9 @@ Picture::Picture(int width, int height, int depth, double ratio) : impl_(std::ma
     // An alpha picture starts transparent: zeroed memory, not filled.
     // A 32-bit picture starts white, each band of rows filled when it is
     // first used: its memory is not written before.
-    bool mapped = false;
     impl_->image = allocate(width, height,
                             impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio,
-                            impl_->alpha, &mapped);
-    if (mapped) {
-        impl_->unfaultedBlocks = (impl_->image.height() + Impl::kFaultRows - 1) / Impl::kFaultRows;
-        impl_->unfaulted.assign(std::size_t(impl_->unfaultedBlocks), true);
-    }
+                            impl_->alpha);
     if (!impl_->alpha) impl_->FillLazily(kWhite);
     impl_->devicePixelRatio = ratio;
     impl_->width = width;
@@ -198,30 +145,7 @@ Picture::~Picture() = default;
 
 // ---------------------------------------------------------------- lazy filling
 
-void Picture::Impl::FaultIn(int y0, int y1) {
-    // A block beyond the rows on either side as well: the next strip of a
-    // scroll is then in memory before it is drawn.
-    y0 = std::max(0, y0 - kFaultRows), y1 = std::min(image.height(), y1 + kFaultRows);
-    if (y1 <= y0) return;
-    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(image.constBits());
-    const std::uintptr_t stride = std::uintptr_t(image.bytesPerLine());
-    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    for (int block = y0 / kFaultRows; block * kFaultRows < y1; ++block) {
-        if (!unfaulted[std::size_t(block)]) continue;
-        unfaulted[std::size_t(block)] = false;
-        --unfaultedBlocks;
-        const int end = std::min(image.height(), (block + 1) * kFaultRows);
-        const std::uintptr_t from = (base + std::uintptr_t(block) * kFaultRows * stride) / page * page;
-        const std::uintptr_t to = base + std::uintptr_t(end) * stride;
-        // Refused by systems before Linux 5.14: the pages are then faulted
-        // in as they are touched.
-        madvise(reinterpret_cast<void*>(from), to - from, kPopulateWrite);
-    }
-    if (unfaultedBlocks == 0) unfaulted.clear();
-}
-
 void Picture::Impl::ReadyRows(int y0, int y1) {
-    if (unfaultedBlocks > 0) FaultIn(y0, y1);
     if (unfilledBands == 0) return;
     y0 = std::max(0, y0), y1 = std::min(image.height(), y1);
     if (y1 <= y0) return;
@@ -240,7 +164,7 @@ void Picture::Impl::ReadyRows(int y0, int y1) {
 }
 
 void Picture::Impl::ReadyLogical(const QRect& r) {
-    if ((unfilledBands == 0 && unfaultedBlocks == 0) || r.isEmpty()) return;
+    if (unfilledBands == 0 || r.isEmpty()) return;
     ReadyRows(int(std::floor(r.top() * devicePixelRatio)), int(std::ceil((r.bottom() + 1) * devicePixelRatio)));
 }
 
@@ -296,8 +220,6 @@ PicturePtr Picture::CopyMask() const {
     copy->impl().image = source.copy();
     copy->impl().unfilled.clear();
     copy->impl().unfilledBands = 0;
-    copy->impl().unfaulted.clear();
-    copy->impl().unfaultedBlocks = 0;
     if (copy->impl().image.isNull()) throw PictureError("cannot copy a mask: out of memory");
     return copy;
 }

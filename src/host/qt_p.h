@@ -36,15 +36,6 @@ struct Picture::Impl {
     int unfilledBands = 0;                // count of true entries in `unfilled`; 0 by default
     QRgb pending = 0;                     // colour of the unfilled bands; 0 (none) by default
 
-    // Large pictures take mapped memory whose pages the system faults in a
-    // block of rows at a time, when the Ready functions first reach the
-    // block: about half the cost of faulting in each page as it is touched.
-    static constexpr int kFaultRows = 64;   // device rows a block, 64
-    static constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE (Linux 5.14)
-    std::vector<bool> unfaulted;            // per block: pages not faulted in yet; empty when none is
-    int unfaultedBlocks = 0;                // count of true entries in `unfaulted`; 0 by default
-    void FaultIn(int y0, int y1);
-
     // Makes device rows [y0, y1) hold their pixels.
     void ReadyRows(int y0, int y1);
     // The same for the device rows under a logical rectangle.
