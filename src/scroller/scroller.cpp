@@ -231,11 +231,44 @@ void Scroller::DrawInto(host::Graphics& g) {
     // Rendered in the device pixels of the target, so that it stays crisp
     // on a high-density screen.
     const double ratio = g.DevicePixelRatio() > 0 ? g.DevicePixelRatio() : 1;
-    if (Rendering && Rendering->DevicePixelRatio() != ratio) Rendering = nullptr;
     const std::int64_t w = mWidth;
     const std::int64_t h = mHeight;
     // A thumb without area has nothing to show.
     if (w <= 0 || h <= 0) return;
+    const std::int64_t S = mSize;
+    const host::Color fill = opaque(mFillColor);
+    const std::int64_t single = std::int64_t(2 * w * h * kPixelBytes * (ratio * ratio));
+
+    PrepareImage(ratio);
+    if (Rendering) {
+        g.DrawPicture(*Rendering, mLeft, mTop);
+        return;
+    }
+    if (single <= kImageBudget) return;  // the pictures could not be had
+    RenderingBytes = 0;
+
+    // A thumb too large for any picture within the budget is drawn straight
+    // onto the canvas, translucent, at every paint: the part of it that lies
+    // on the canvas is all that shows.
+    const std::int64_t cw = std::max(0, g.Width()), ch = std::max(0, g.Height());
+    const std::int64_t left = std::clamp<std::int64_t>(mLeft, -1, cw + 1);
+    const std::int64_t top = std::clamp<std::int64_t>(mTop, -1, ch + 1);
+    const std::int64_t right = std::clamp<std::int64_t>(std::int64_t(mLeft) + w, -1, cw + 1);
+    const std::int64_t bottom = std::clamp<std::int64_t>(std::int64_t(mTop) + h, -1, ch + 1);
+    if (right <= left || bottom <= top) return;
+    const std::uint8_t alpha = std::uint8_t(std::clamp(255 - mOpacity * 255 / 100, 0, 255));
+    const int arc = int(std::min<std::int64_t>(S, std::min(right - left, bottom - top)));
+    auto shade = [alpha](host::Color c) { return host::Color(c.Red, c.Green, c.Blue, alpha); };
+    g.setForeColor(shade(fill));
+    g.FillRoundRect(int(left), int(top), int(right - left), int(bottom - top), arc, arc);
+}
+
+void Scroller::PrepareImage(double ratio) {
+    if (!(ratio > 0)) ratio = 1;
+    if (Rendering && Rendering->DevicePixelRatio() != ratio) Rendering = nullptr;
+    const std::int64_t w = mWidth;
+    const std::int64_t h = mHeight;
+    if (w <= 0 || h <= 0 || Rendering) return;
     const std::int64_t S = mSize;
     // A ring wider than the thumb looks no different from one as wide; the
     // limit keeps the arithmetic below in range.
@@ -252,7 +285,7 @@ void Scroller::DrawInto(host::Graphics& g) {
         std::int64_t((2 * (2 * w + 2) * (2 * h + 2) * kPixelBytes + 2 * w * h * kPixelBytes) * pixelsPer);
     const std::int64_t single = std::int64_t(2 * w * h * kPixelBytes * pixelsPer);
 
-    if (!Rendering && single <= kImageBudget) {
+    if (single <= kImageBudget) {
         const int W = int(w), H = int(h);
         try {
             host::PicturePtr finished = host::Picture::New32(W, H, ratio);
@@ -315,27 +348,6 @@ void Scroller::DrawInto(host::Graphics& g) {
             Rendering = nullptr;
         }
     }
-    if (Rendering) {
-        g.DrawPicture(*Rendering, mLeft, mTop);
-        return;
-    }
-    if (single <= kImageBudget) return;  // the pictures could not be had
-    RenderingBytes = 0;
-
-    // A thumb too large for any picture within the budget is drawn straight
-    // onto the canvas, translucent, at every paint: the part of it that lies
-    // on the canvas is all that shows.
-    const std::int64_t cw = std::max(0, g.Width()), ch = std::max(0, g.Height());
-    const std::int64_t left = std::clamp<std::int64_t>(mLeft, -1, cw + 1);
-    const std::int64_t top = std::clamp<std::int64_t>(mTop, -1, ch + 1);
-    const std::int64_t right = std::clamp<std::int64_t>(std::int64_t(mLeft) + w, -1, cw + 1);
-    const std::int64_t bottom = std::clamp<std::int64_t>(std::int64_t(mTop) + h, -1, ch + 1);
-    if (right <= left || bottom <= top) return;
-    const std::uint8_t alpha = std::uint8_t(std::clamp(255 - mOpacity * 255 / 100, 0, 255));
-    const int arc = int(std::min<std::int64_t>(S, std::min(right - left, bottom - top)));
-    auto shade = [alpha](host::Color c) { return host::Color(c.Red, c.Green, c.Blue, alpha); };
-    g.setForeColor(shade(fill));
-    g.FillRoundRect(int(left), int(top), int(right - left), int(bottom - top), arc, arc);
 }
 
 // ---- Fading -----------------------------------------------------------------

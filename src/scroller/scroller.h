@@ -92,6 +92,10 @@ public:
     virtual void AdjustBounds();
     virtual void close();
     virtual void DrawInto(host::Graphics& g);
+    // Makes the thumb's picture for a target of the given device pixel ratio
+    // now, if it is not made yet, so that the first paint that shows the
+    // thumb does not have to.
+    void PrepareImage(double ratio);
     virtual void Show(bool immediately);
     virtual void Hide(bool immediately);
 

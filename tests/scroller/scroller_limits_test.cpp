@@ -86,4 +86,26 @@ TEST(ScrollerLimits, ThumbPicturesStayWithinOneBudgetAndTheThumbStillShows) {
     host::Picture::SetMaxBytes(savedLimit);
 }
 
+// A whole paint with the scroll bars hidden makes their thumb pictures, so
+// that the first step of a scroll, which shows them, finds them made; the
+// hidden thumbs themselves leave no pixel.
+TEST(ScrollerLimits, AWholePaintMakesTheHiddenThumbsPictures) {
+    testsupport::DriftpaneProbe pane;
+    pane.setSize(300, 200);
+    pane.setScrollingLayerSize(std::make_shared<host::Size>(900, 800));
+    pane.Open();
+    for (Scroller* s : {pane.ScrollH.get(), pane.ScrollV.get()}) {
+        s->AdjustBounds();
+        s->setOpacity(0);
+        ASSERT_EQ(s->RenderingBytes, 0);
+    }
+    auto target = host::Picture::NewAlpha(300, 200);
+    pane.RenderInto(*target, {});
+    for (Scroller* s : {pane.ScrollH.get(), pane.ScrollV.get()}) {
+        EXPECT_GT(s->RenderingBytes, 0);
+        const host::Color c = target->RGBSurface().Pixel(s->Left() + s->Width() / 2, s->Top() + s->Height() / 2);
+        EXPECT_EQ(c.Alpha, 255);  // transparent: no content drawn, no thumb shown
+    }
+}
+
 }  // namespace
