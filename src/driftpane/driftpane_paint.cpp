@@ -179,12 +179,20 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         return true;
     };
 
-    // Whether an area lies wholly within the content's rectangle on screen.
-    auto contentCovers = [&](const host::Rect& A) {
+    // The content's edges on screen, within the control, on whole device
+    // pixels.
+    struct Edges {
+        double l, t, r, b;
+    };
+    auto contentOnScreen = [&] {
         const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
-        const double cl = snap(std::max(0.0, sb.left())), ct = snap(std::max(0.0, sb.top()));
-        const double cr = snap(std::min<double>(W, sb.right())), cb = snap(std::min<double>(H, sb.bottom()));
-        return A.Left >= cl && A.Top >= ct && double(A.Left) + A.Width <= cr && double(A.Top) + A.Height <= cb;
+        return Edges{snap(std::max(0.0, sb.left())), snap(std::max(0.0, sb.top())),
+                     snap(std::min<double>(W, sb.right())), snap(std::min<double>(H, sb.bottom()))};
+    };
+    // Whether an area lies wholly within them.
+    auto contentCovers = [&](const host::Rect& A) {
+        const Edges c = contentOnScreen();
+        return A.Left >= c.l && A.Top >= c.t && double(A.Left) + A.Width <= c.r && double(A.Top) + A.Height <= c.b;
     };
 
     // Whether the overlay handler drew anywhere: a shift of the screen would
@@ -208,10 +216,9 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         } else {
             const DoubleRect& sb = *mbounds;
             // The content's rectangle on screen, on whole device pixels.
-            const double cl = snap(std::max(0.0, sb.left())), ct = snap(std::max(0.0, sb.top()));
-            const double cr = snap(std::min<double>(W, sb.right())), cb = snap(std::min<double>(H, sb.bottom()));
-            auto contentClip = clip(g, std::floor(cl), std::floor(ct), std::ceil(cr) - std::floor(cl),
-                                    std::ceil(cb) - std::floor(ct));
+            const Edges e = contentOnScreen();
+            auto contentClip = clip(g, std::floor(e.l), std::floor(e.t), std::ceil(e.r) - std::floor(e.l),
+                                    std::ceil(e.b) - std::floor(e.t));
             // The content's top-left corner on whole device pixels: the
             // buffers are placed from it. The host, which draws in whole
             // logical pixels, draws from the corner on whole logical pixels,

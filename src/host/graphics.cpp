@@ -85,15 +85,17 @@ QSizeF layOut(QTextLayout& layout, double wrapWidth) {
 int Graphics::Impl::width() const { return picture ? picture->Width() : painterWidth; }
 int Graphics::Impl::height() const { return picture ? picture->Height() : painterHeight; }
 
+bool Graphics::Impl::plainPainter() const {
+    return painter && painter->isActive() && painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+           painter->opacity() == 1 && !painter->hasClipping() && painter->transform().isIdentity();
+}
+
 bool Graphics::Impl::fillPlainly(const QRect& r, const QColor& c, QPainter::CompositionMode mode) const {
     // A rectangle already cut to the clip needs none of the state that
     // paint() sets up, on a painter left as it was begun: a paint event's
     // painter is filled directly, without saving and restoring its state
     // around every rectangle.
-    if (!painter || !painter->isActive()) return false;
-    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1 ||
-        painter->hasClipping() || !painter->transform().isIdentity())
-        return false;
+    if (!plainPainter()) return false;
     if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(mode);
     painter->fillRect(r, c);
     if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -101,10 +103,7 @@ bool Graphics::Impl::fillPlainly(const QRect& r, const QColor& c, QPainter::Comp
 }
 
 bool Graphics::Impl::drawPlainly(const Picture& src, const QRect& source, const QTransform& toTarget) const {
-    if (!painter || !painter->isActive() || src.impl().mask || toTarget.type() > QTransform::TxTranslate) return false;
-    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1 ||
-        painter->hasClipping() || !painter->transform().isIdentity())
-        return false;
+    if (!plainPainter() || src.impl().mask || toTarget.type() > QTransform::TxTranslate) return false;
     // Whole logical pixels at a whole device pixel ratio shared by the
     // picture and the target: a copy of device pixels, nothing to smooth.
     const double r = ratio();
@@ -496,7 +495,7 @@ bool Graphics::CopyPictureAt(const Picture& p, double x, double y) {
                            .toAlignedRect() &
                        image.rect();
     const QRect place = QRect(QPoint(int(px), int(py)), source.size()) & clip;
-    if (place.isEmpty() || (impl_->state.clip && impl_->state.clip->isEmpty())) return true;
+    if (place.isEmpty()) return true;
     const QRect from = place.translated(-int(px), -int(py));
     p.impl().ReadyRows(from.top(), from.bottom() + 1);
     target->impl().ReadyRows(place.top(), place.bottom() + 1);

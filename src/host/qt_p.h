@@ -73,6 +73,9 @@ struct Graphics::Impl {
     QRect bounds() const { return QRect(0, 0, width(), height()); }
     // The part of the target that drawing can reach: bounds and clip.
     QRect visibleRect() const;
+    // A paint event's painter as it was begun: no clip, transform, opacity
+    // or composition of its own.
+    bool plainPainter() const;
     // Fills r (already within the visible part) with c straight on a paint
     // event's painter where its state allows; false when paint() is needed.
     bool fillPlainly(const QRect& r, const QColor& c, QPainter::CompositionMode mode) const;

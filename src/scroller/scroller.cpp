@@ -36,6 +36,12 @@ constexpr std::int32_t kMinThumb = 50;
 // Bytes per pixel of a picture and of its mask.
 constexpr std::int64_t kPixelBytes = 4;
 
+// Bytes of a thumb picture of w x h logical pixels at its own size, with its
+// mask, at the given device pixel ratio (device pixels count).
+std::int64_t singleBytes(std::int64_t w, std::int64_t h, double ratio) {
+    return std::int64_t(2 * w * h * kPixelBytes * (ratio * ratio));
+}
+
 host::Color opaque(host::Color c) { return host::Color(c.Red, c.Green, c.Blue); }
 
 }  // namespace
@@ -237,14 +243,13 @@ void Scroller::DrawInto(host::Graphics& g) {
     if (w <= 0 || h <= 0) return;
     const std::int64_t S = mSize;
     const host::Color fill = opaque(mFillColor);
-    const std::int64_t single = std::int64_t(2 * w * h * kPixelBytes * (ratio * ratio));
 
     PrepareImage(ratio);
     if (Rendering) {
         g.DrawPicture(*Rendering, mLeft, mTop);
         return;
     }
-    if (single <= kImageBudget) return;  // the pictures could not be had
+    if (singleBytes(w, h, ratio) <= kImageBudget) return;  // the pictures could not be had
     RenderingBytes = 0;
 
     // A thumb too large for any picture within the budget is drawn straight
@@ -283,7 +288,7 @@ void Scroller::PrepareImage(double ratio) {
     const double pixelsPer = ratio * ratio;
     const std::int64_t twice =
         std::int64_t((2 * (2 * w + 2) * (2 * h + 2) * kPixelBytes + 2 * w * h * kPixelBytes) * pixelsPer);
-    const std::int64_t single = std::int64_t(2 * w * h * kPixelBytes * pixelsPer);
+    const std::int64_t single = singleBytes(w, h, ratio);
 
     if (single <= kImageBudget) {
         const int W = int(w), H = int(h);
