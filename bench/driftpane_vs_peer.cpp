@@ -199,12 +199,16 @@ public:
     // following, the zoom point, the repaint after a move; as a motion tick
     // does it, without the motion arithmetic.
     void GlideTo(double x, double y) {
+        auto T0 = std::chrono::steady_clock::now();
+        auto lap = [&](const char* what) { auto T1 = std::chrono::steady_clock::now(); if (getenv("LAPS")) fprintf(stderr, "%s %.3f ", what, std::chrono::duration<double, std::milli>(T1 - T0).count()); T0 = T1; };
         DoubleRectPtr r = mbounds->Clone();
         r->setLeft(-x);
         r->setTop(-y);
         setScrollBounds(r);
+        lap("bounds");
         for (Scroller* s : {ScrollH.get(), ScrollV.get()})
             if (s) s->Show(true);
+        lap("show");
         if (ScrollH && ScrollH->Scale != 0) {
             ScrollH->mValue = host::Int32((mbounds->left() / ScrollH->Scale) * -1);
             ScrollH->setLeft(ScrollH->mValue);
@@ -213,8 +217,11 @@ public:
             ScrollV->mValue = host::Int32((mbounds->top() / ScrollV->Scale) * -1);
             ScrollV->setTop(ScrollV->mValue);
         }
+        lap("setpos");
         SetZoomPoint(mbounds);
         ContentMoved();
+        lap("moved");
+        if (getenv("LAPS")) fprintf(stderr, "\n");
     }
     // The refresh run, at once instead of 5 ms later.
     void Flush() {
@@ -660,9 +667,14 @@ void firstGlide(Driftpane::Mode mode, int n, bool controlFirst) {
         c.settle(kStartX, kStartY);
         cShow = msSince(t0);
         for (auto [x, y] : path) {
+            const double tick = c.tickMs, flush = c.flushMs, loop = c.loopMs, paint = c.pane.paintMs;
             t0 = Clock::now();
             c.step(x, y);
             cf.push_back(msSince(t0));
+            if (phases && cf.size() <= 3)
+                std::printf("phases %s N=%d first scroll step %zu: tick %.3f, refresh run %.3f, Paint %.3f, rest %.3f ms\n",
+                            modeName(mode), n, cf.size(), c.tickMs - tick, c.flushMs - flush, c.pane.paintMs - paint,
+                            c.loopMs - loop - (c.pane.paintMs - paint));
         }
     };
     auto peer = [&] {
@@ -681,6 +693,13 @@ void firstGlide(Driftpane::Mode mode, int n, bool controlFirst) {
     };
     if (controlFirst) control(), peer();
     else peer(), control();
+    if (phases) {
+        std::printf("phases %s N=%d first scroll, ms:", modeName(mode), n);
+        for (double f : cf) std::printf(" %.3f", f);
+        std::printf("\n  peer:");
+        for (double f : pf) std::printf(" %.3f", f);
+        std::printf("\n");
+    }
     const double cw = *std::max_element(cf.begin(), cf.end()), cm = median(cf);
     const double pw = *std::max_element(pf.begin(), pf.end()), pm = median(pf);
     const std::string N = std::to_string(n);
@@ -717,11 +736,20 @@ void zoomChange(Control& c, Peer& p, const std::string& mode, int n, bool contro
             }
             cRef = median(t);
             const long long before = c.counter.paints;
+            const double paint0 = c.pane.paintMs;
             const auto t0 = Clock::now();
             c.pane.setZoom(z);
+            const auto t1 = Clock::now();
             c.pane.Flush();
+            const auto t2 = Clock::now();
             paintNow(c.counter, before);
             cFirst = msSince(t0);
+            if (phases)
+                std::printf("phases %s N=%d zoom %g: setter %.3f ms, refresh run %.3f ms, Paint %.3f ms, "
+                            "rest of the loop %.3f ms; zoom-1 frame %.3f ms\n",
+                            mode.c_str(), n, z, std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                            std::chrono::duration<double, std::milli>(t2 - t1).count(), c.pane.paintMs - paint0,
+                            msSince(t2) - (c.pane.paintMs - paint0), cRef);
         };
         auto peer = [&] {
             std::vector<double> t;

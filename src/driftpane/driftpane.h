@@ -472,6 +472,12 @@ protected:
     void DeferRegionsInView(const Vantry::DoubleRect& view);
     // Puts the deferred regions back into the region list.
     void ResumeDeferredRegions();
+    // The parts of a content area that no deferred piece covers: what the
+    // layer buffer holds there already.
+    std::vector<DoubleRectPtr> HeldParts(const Vantry::DoubleRect& area) const;
+    // Whether the zoom-1 layer buffer is of the kind and size a reduction
+    // reads from.
+    bool LayerReducible();
     // One build tick: renders deferred pieces for about a frame's time.
     void BuildTimerRun(host::Timer& t);
     // Makes sure a reduced copy of the right kind, size and ratio exists;

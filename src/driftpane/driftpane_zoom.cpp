@@ -97,7 +97,14 @@ void Driftpane::setZoom(double z) {
             // comes into view (setScrollBounds).
             ZoomRectComplete = v->Clone();
             DoubleRectPtr area = v->Clone();
-            ZoomDrawing(area);
+            if (DeferredRegionsScrolling.empty()) {
+                ZoomDrawing(area);
+            } else {
+                // The pieces waiting to be rendered are reduced once they
+                // are: only what the buffer holds already is reduced now.
+                for (DoubleRectPtr& part : HeldParts(*v)) ZoomDrawing(part);
+                if (LayerReducible()) area = ZoomRect(area);
+            }
             ZoomRectComplete = area;
             if (held && LayerBufferCurrent(RenderDrag)) {
                 if (UseAlpha) {
@@ -152,6 +159,22 @@ void Driftpane::DeferRegionsInView(const DoubleRect& view) {
         BuildTimer->setAction([this](host::Timer& t) { BuildTimerRun(t); });
     }
     BuildTimer->setMode(host::Timer::Mode::Multiple);
+}
+
+std::vector<Driftpane::DoubleRectPtr> Driftpane::HeldParts(const DoubleRect& area) const {
+    std::vector<DoubleRectPtr> parts{area.Clone()};
+    for (const DoubleRectPtr& waiting : DeferredRegionsScrolling) {
+        std::vector<DoubleRectPtr> rest;
+        for (const DoubleRectPtr& p : parts) {
+            if (!p->Intersects(waiting)) {
+                rest.push_back(p);
+                continue;
+            }
+            for (DoubleRectPtr& q : Vantry::RectSubtract(waiting, p)) rest.push_back(std::move(q));
+        }
+        parts = std::move(rest);
+    }
+    return parts;
 }
 
 void Driftpane::ResumeDeferredRegions() {
@@ -306,13 +329,16 @@ void Driftpane::MakeReducedCopy(host::PicturePtr& scaled) {
     }
 }
 
+bool Driftpane::LayerReducible() {
+    return RenderImage && RenderImage->HasAlphaChannel() == UseAlpha && ContentBuffered() &&
+           RenderImage->Width() == mScrollingLayerSize->Width && RenderImage->Height() == mScrollingLayerSize->Height;
+}
+
 void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
     // A zoom-1 buffer of the other kind (UseAlpha changed since it was
     // made) or of an earlier content size is rebuilt by the next redraw;
     // nothing to reduce until then.
-    if (!RenderImage || RenderImage->HasAlphaChannel() != UseAlpha || !ContentBuffered() ||
-        RenderImage->Width() != mScrollingLayerSize->Width || RenderImage->Height() != mScrollingLayerSize->Height)
-        return;
+    if (!LayerReducible()) return;
     // Without a part known to be reduced (after the buffers were dropped)
     // the reduced copy starts from the view; the rest is reduced when it
     // comes into view (setScrollBounds).

@@ -37,9 +37,8 @@ std::int64_t devicePixels(int logical, double ratio) {
 
 // The pixel storage of a picture of width x height logical pixels; the
 // limit counts device pixels.
-// With `zeroed`, every byte of the picture is 0 (transparent for alpha
-// pictures) without being written.
-QImage allocate(int width, int height, QImage::Format format, double ratio = 1, bool zeroed = false) {
+// Its memory is not written: the picture fills it band by band.
+QImage allocate(int width, int height, QImage::Format format, double ratio = 1) {
     if (width <= 0 || height <= 0)
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: width and height must be positive");
@@ -52,17 +51,7 @@ QImage allocate(int width, int height, QImage::Format format, double ratio = 1, 
     if (pw > (1 << 29) || ph > (1 << 29))
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: too large");
-    QImage image;
-    if (zeroed) {
-        // Zeroed memory from the system: its pages are faulted in only where
-        // the picture is drawn, so a large picture costs nothing at first.
-        void* data = std::calloc(std::size_t(pw) * std::size_t(ph), 4);
-        if (data)
-            image = QImage(static_cast<uchar*>(data), int(pw), int(ph), qsizetype(pw) * 4, format,
-                           [](void* info) { std::free(info); }, data);
-    } else {
-        image = QImage(int(pw), int(ph), format);
-    }
+    QImage image(int(pw), int(ph), format);
     if (image.isNull())
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: out of memory");
@@ -129,13 +118,12 @@ Picture::Picture(int width, int height, int depth, double ratio) : impl_(std::ma
         throw PictureError("cannot create a picture of depth " + std::to_string(depth) + ": only 32 is supported");
     ratio = validRatio(ratio);
     impl_->alpha = depth == 0;
-    // An alpha picture starts transparent: zeroed memory, not filled.
-    // A 32-bit picture starts white, each band of rows filled when it is
-    // first used: its memory is not written before.
+    // An alpha picture starts transparent and a 32-bit picture white, each
+    // band of rows filled when it is first used: the memory is not written
+    // before, and a large picture costs nothing at first.
     impl_->image = allocate(width, height,
-                            impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio,
-                            impl_->alpha);
-    if (!impl_->alpha) impl_->FillLazily(kWhite);
+                            impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio);
+    impl_->FillLazily(impl_->alpha ? 0u : kWhite);
     impl_->devicePixelRatio = ratio;
     impl_->width = width;
     impl_->height = height;
@@ -218,8 +206,7 @@ PicturePtr Picture::CopyMask() const {
     auto copy = std::make_shared<Picture>(impl_->mask->Width(), impl_->mask->Height(), 32,
                                           impl_->mask->impl().devicePixelRatio);
     copy->impl().image = source.copy();
-    copy->impl().unfilled.clear();
-    copy->impl().unfilledBands = 0;
+    copy->impl().MarkFilled();
     if (copy->impl().image.isNull()) throw PictureError("cannot copy a mask: out of memory");
     return copy;
 }
@@ -387,6 +374,7 @@ PicturePtr pictureFromImage(const QImage& img) {
     if (converted.isNull()) throw PictureError("cannot convert a picture: out of memory");
     converted.setDevicePixelRatio(1);
     p->impl().image = std::move(converted);
+    p->impl().MarkFilled();
     p->impl().width = p->impl().image.width();
     p->impl().height = p->impl().image.height();
     if (img.devicePixelRatio() > 0 && img.devicePixelRatio() != 1) p->setDevicePixelRatio(img.devicePixelRatio());

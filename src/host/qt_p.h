@@ -27,9 +27,9 @@ struct Picture::Impl {
     double devicePixelRatio = 1;  // device pixels per logical pixel
     int width = 0, height = 0;    // logical pixels
 
-    // A 32-bit picture takes zeroed memory and fills it band by band, when
-    // a band of rows is first read or drawn: a large picture costs only what
-    // is used of it. Every access to the image's pixels first calls one of
+    // A picture's memory is filled band by band (transparent for alpha
+    // pictures, white for 32-bit ones), when a band of rows is first read
+    // or drawn: a large picture costs only what is used of it. Every access to the image's pixels first calls one of
     // the Ready functions for the rows it reaches.
     static constexpr int kBandRows = 16;  // device rows a band, 16
     std::vector<bool> unfilled;           // per band: still to be filled with `pending`; empty when none is
@@ -41,6 +41,11 @@ struct Picture::Impl {
     // The same for the device rows under a logical rectangle.
     void ReadyLogical(const QRect& r);
     void ReadyAll() { ReadyRows(0, image.height()); }
+    // The image holds all its pixels (it was replaced by a whole one).
+    void MarkFilled() {
+        unfilled.clear();
+        unfilledBands = 0;
+    }
     // Gives every pixel colour c without writing it (the bands are filled
     // when first used).
     void FillLazily(QRgb c);
