@@ -199,16 +199,12 @@ public:
     // following, the zoom point, the repaint after a move; as a motion tick
     // does it, without the motion arithmetic.
     void GlideTo(double x, double y) {
-        auto T0 = std::chrono::steady_clock::now();
-        auto lap = [&](const char* what) { auto T1 = std::chrono::steady_clock::now(); if (getenv("LAPS")) fprintf(stderr, "%s %.3f ", what, std::chrono::duration<double, std::milli>(T1 - T0).count()); T0 = T1; };
         DoubleRectPtr r = mbounds->Clone();
         r->setLeft(-x);
         r->setTop(-y);
         setScrollBounds(r);
-        lap("bounds");
         for (Scroller* s : {ScrollH.get(), ScrollV.get()})
             if (s) s->Show(true);
-        lap("show");
         if (ScrollH && ScrollH->Scale != 0) {
             ScrollH->mValue = host::Int32((mbounds->left() / ScrollH->Scale) * -1);
             ScrollH->setLeft(ScrollH->mValue);
@@ -217,11 +213,8 @@ public:
             ScrollV->mValue = host::Int32((mbounds->top() / ScrollV->Scale) * -1);
             ScrollV->setTop(ScrollV->mValue);
         }
-        lap("setpos");
         SetZoomPoint(mbounds);
         ContentMoved();
-        lap("moved");
-        if (getenv("LAPS")) fprintf(stderr, "\n");
     }
     // The refresh run, at once instead of 5 ms later.
     void Flush() {
