@@ -12,8 +12,14 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 #include <fstream>
@@ -25,7 +31,137 @@ namespace host {
 
 namespace {
 
-void endGroup(QProcess& process);
+#ifdef Q_OS_UNIX
+// Scheduling priority of a program run for an answer (19: the lowest).
+constexpr int kBackgroundNice = 19;
+
+// Runs a program with posix_spawn: unlike fork, the calling process's
+// memory is not made copy-on-write meanwhile, so a large process (one with
+// big picture buffers, say) does not stall on page faults while the
+// program starts. The program gets a process group of its own, so that a
+// program that hangs is ended with whatever it started.
+std::string runSpawned(const std::string& program, const std::vector<std::string>& args,
+                       std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) sigaddset(&defaults, sig);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int started = ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(out[1]);
+    if (started != 0) {
+        ::close(out[0]);
+        return {};
+    }
+    // It answers a question in the background: the application's own work
+    // comes first.
+    ::setpriority(PRIO_PROCESS, id_t(pid), kBackgroundNice);
+    auto remainingMs = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    };
+    std::string text;
+    bool closed = false;
+    while (text.size() < Services::kMaxCommandOutput) {
+        const auto left = remainingMs();
+        if (left <= 0) break;
+        pollfd p{out[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::min<long long>(left, 1 << 30)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;  // an error, or the time is up
+        char chunk[1024];
+        const ssize_t n = ::read(out[0], chunk, std::min(sizeof chunk, Services::kMaxCommandOutput - text.size()));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            closed = n == 0;
+            break;
+        }
+        text.append(chunk, std::size_t(n));
+    }
+    ::close(out[0]);
+    const bool enough = text.size() >= Services::kMaxCommandOutput;  // the first bytes are the answer
+    // Its output is closed: wait for its end within the time left.
+    int status = 0;
+    bool ended = false;
+    while (closed && !enough) {
+        const pid_t w = ::waitpid(pid, &status, WNOHANG);
+        if (w == pid || (w < 0 && errno != EINTR)) {
+            ended = w == pid;
+            break;
+        }
+        if (remainingMs() <= 0) break;
+        ::usleep(1000);
+    }
+    if (!ended) {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (enough) return text;
+    // It ended by itself (whatever its exit code), not by a signal.
+    return ended && WIFEXITED(status) ? text : std::string();
+}
+#else
+std::string runProcess(const std::string& program, const std::vector<std::string>& args,
+                       std::chrono::milliseconds timeout) {
+    QProcess process;
+    QStringList list;
+    for (const auto& a : args) list << QString::fromStdString(a);
+    process.setProgram(QString::fromStdString(program));
+    process.setArguments(list);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QDeadlineTimer deadline(timeout);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(int(deadline.remainingTime()))) return {};
+    const qint64 limit = qint64(Services::kMaxCommandOutput);
+    QByteArray out;
+    bool complete = false;
+    while (!deadline.hasExpired()) {
+        if (process.state() == QProcess::NotRunning) {
+            out += process.read(limit - out.size());
+            complete = process.exitStatus() == QProcess::NormalExit;
+            break;
+        }
+        if (!process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))) &&
+            process.state() != QProcess::NotRunning) {
+            // Its output is closed (or the time is up): wait for the end.
+            process.waitForFinished(int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        out += process.read(limit - out.size());
+        if (out.size() >= limit) {
+            complete = true;  // enough: the first bytes are the answer
+            break;
+        }
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    return complete ? out.toStdString() : std::string();
+}
+#endif
 
 // The framework's own services, over Qt.
 class QtFrameworkServices : public Services {
@@ -44,41 +180,11 @@ public:
 
     std::string RunCommand(const std::string& program, const std::vector<std::string>& args,
                            std::chrono::milliseconds timeout) override {
-        QProcess process;
-        QStringList list;
-        for (const auto& a : args) list << QString::fromStdString(a);
-        process.setProgram(QString::fromStdString(program));
-        process.setArguments(list);
-        process.setStandardErrorFile(QProcess::nullDevice());
 #ifdef Q_OS_UNIX
-        // A group of its own, so that a program that hangs is ended with
-        // whatever it started.
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        return runSpawned(program, args, timeout);
+#else
+        return runProcess(program, args, timeout);
 #endif
-        QDeadlineTimer deadline(timeout);
-        process.start(QIODevice::ReadOnly);
-        if (!process.waitForStarted(int(deadline.remainingTime()))) return {};
-        QByteArray out;
-        bool complete = false;
-        while (!deadline.hasExpired()) {
-            if (process.state() == QProcess::NotRunning) {
-                out += process.read(qint64(kMaxCommandOutput) - out.size());
-                complete = process.exitStatus() == QProcess::NormalExit;
-                break;
-            }
-            if (!process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))) &&
-                process.state() != QProcess::NotRunning) {
-                // Its output is closed (or the time is up): wait for the end.
-                process.waitForFinished(int(std::max<qint64>(1, deadline.remainingTime())));
-            }
-            out += process.read(qint64(kMaxCommandOutput) - out.size());
-            if (out.size() >= qint64(kMaxCommandOutput)) {
-                complete = true;  // enough: the first bytes are the answer
-                break;
-            }
-        }
-        if (process.state() != QProcess::NotRunning) endGroup(process);
-        return complete ? out.toStdString() : std::string();
     }
 
     void RunInBackground(const Canvas& canvas, std::function<void()> work, std::function<void()> done) override {
@@ -100,15 +206,6 @@ public:
         return qEnvironmentVariable(name.c_str()).toStdString();
     }
 };
-
-// Ends the process and its group (a hung program's own children too).
-void endGroup(QProcess& process) {
-#ifdef Q_OS_UNIX
-    if (const qint64 pid = process.processId(); pid > 0) ::kill(-pid_t(pid), SIGKILL);
-#endif
-    process.kill();
-    process.waitForFinished(1000);
-}
 
 std::shared_ptr<Services>& current() {
     static std::shared_ptr<Services> s;
