@@ -132,6 +132,23 @@ TEST(CommandRunner, AHungCommandIsEndedWithTheProcessesItStarted) {
     EXPECT_TRUE(processGone(child));
 }
 
+TEST(CommandRunner, OnlyAProgramThatEndsByItselfAnswersAndOnlyItsStandardOutputCounts) {
+    auto qt = host::QtServices();
+    struct Case {
+        const char* script;
+        std::string answer;
+    } cases[] = {
+        {"echo out; echo err >&2", "out\n"},
+        {"echo partial; exit 3", "partial\n"},  // an exit code is still an answer
+        {"echo partial; kill -9 $$", ""},         // ended by a signal: no answer
+        {"read line; echo \"[$line]\"", "[]\n"},  // nothing to read on its input
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(qt->RunCommand("sh", {"-c", c.script}, 2000ms), c.answer);
+    }
+}
+
 TEST(CommandRunner, EndlessOutputIsReadOnlyUpToTheLimit) {
     auto qt = host::QtServices();
     const std::string out = qt->RunCommand("yes", {"Always"}, 2000ms);
