@@ -357,9 +357,10 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         OverlayDrewNothing = false;
     else if (wholeView)
         OverlayDrewNothing = true;
-    // A whole paint also makes the pictures of hidden thumbs, so that the
-    // first step of a scroll, which shows them, does not.
+    // A whole paint also makes the pictures of hidden thumbs that a scroll
+    // can show, so that the first step of a scroll, which shows them, does
+    // not.
     if (wholeView)
         for (const std::shared_ptr<Scroller>& s : {ScrollH, ScrollV})
-            if (s && s->Opacity() == 0) s->PrepareImage(ratio);
+            if (s && s->Opacity() == 0 && s->Maximum() > 0) s->PrepareImage(ratio);
 }

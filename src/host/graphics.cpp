@@ -102,6 +102,15 @@ bool Graphics::Impl::fillPlainly(const QRect& r, const QColor& c, QPainter::Comp
     return true;
 }
 
+bool Graphics::Impl::fillWhole(const QRect& r, const QColor& c, QPainter::CompositionMode mode) const {
+    if (painter || !picture || picture->impl().image.isNull()) return false;
+    if (r != QRect(0, 0, picture->Width(), picture->Height())) return false;
+    const bool clear = mode == QPainter::CompositionMode_Source && c.alpha() == 0 && picture->HasAlphaChannel();
+    if (!clear && c.alpha() != 255) return false;
+    picture->impl().FillLazily(clear ? 0u : (c.rgb() | 0xff000000u));
+    return true;
+}
+
 bool Graphics::Impl::drawPlainly(const Picture& src, const QRect& source, const QTransform& toTarget) const {
     if (!plainPainter() || src.impl().mask || toTarget.type() > QTransform::TxTranslate) return false;
     // Whole logical pixels at a whole device pixel ratio shared by the
@@ -337,6 +346,7 @@ void Graphics::FillRect(int x, int y, int width, int height) {
     if (r.isEmpty()) return;
     const QColor c = qt::toQColor(impl_->state.fore);
     if (impl_->fillPlainly(r, c, QPainter::CompositionMode_SourceOver)) return;
+    if (impl_->fillWhole(r, c, QPainter::CompositionMode_SourceOver)) return;
     impl_->paint([&](QPainter& p) { p.fillRect(r, c); }, r);
 }
 
@@ -345,6 +355,7 @@ void Graphics::ClearRect(int x, int y, int width, int height) {
     if (r.isEmpty()) return;
     const QColor c = impl_->clearColor();
     if (impl_->fillPlainly(r, c, QPainter::CompositionMode_Source)) return;
+    if (impl_->fillWhole(r, c, QPainter::CompositionMode_Source)) return;
     impl_->paint(
         [&](QPainter& p) {
             p.setCompositionMode(QPainter::CompositionMode_Source);

@@ -72,6 +72,11 @@ struct Graphics::Impl {
     QColor background = Qt::white;  // ClearRect colour of a painter target
     State state;
     std::vector<State> saved;
+    // A fill of the whole of a picture (not through a painter) with an
+    // opaque colour, or a clear to transparent: the picture's bands take the
+    // colour when they are next used, and nothing is written now. False
+    // when the fill is anything else.
+    bool fillWhole(const QRect& r, const QColor& c, QPainter::CompositionMode mode) const;
 
     int width() const;
     int height() const;

@@ -194,6 +194,53 @@ TEST(Picture, LargePicturesShowTheirColourWhereverFirstReached) {
     }
 }
 
+// Filling or clearing a whole picture, then drawing part of it again: the
+// whole fill shows everywhere else, on both kinds of picture, and a
+// translucent whole fill still blends with what was there.
+TEST(Picture, WholeFillsShowEverywhereAndBlendWhenTranslucent) {
+    const Color green(0, 200, 0), halfBlue(0, 0, 255, 128);
+    struct Case {
+        const char* name;
+        bool alpha;
+        bool clear;    // ClearRect instead of FillRect
+        Color colour;  // of the whole fill
+        Color expected;  // where only the whole fill reached
+    } cases[] = {
+        {"alpha, opaque", true, false, green, green},
+        {"32-bit, opaque", false, false, green, green},
+        {"alpha, cleared", true, true, green, Color(0, 0, 0, 255)},
+        {"32-bit, cleared", false, true, green, kWhite},
+        // Half blue over red, blended per channel.
+        {"alpha, translucent", true, false, halfBlue, Color(127, 0, 128)},
+        {"32-bit, translucent", false, false, halfBlue, Color(127, 0, 128)},
+    };
+    for (const double ratio : {1.0, 2.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(ratio));
+            const int w = 5, h = 60;
+            auto p = c.alpha ? Picture::NewAlpha(w, h, ratio) : Picture::New32(w, h, ratio);
+            p->Graphics().setForeColor(kRed);
+            p->Graphics().FillRect(0, 0, w, h);
+            p->Graphics().setForeColor(c.colour);
+            if (c.clear)
+                p->Graphics().ClearRect(0, 0, w, h);
+            else
+                p->Graphics().FillRect(0, 0, w, h);
+            p->Graphics().setForeColor(kBlue);
+            p->Graphics().FillRect(1, 30, 2, 2);
+            for (int y = 0; y < p->PixelHeight(); ++y)
+                for (int x = 0; x < p->PixelWidth(); ++x) {
+                    const bool blue = x >= 1 * ratio && x < 3 * ratio && y >= 30 * ratio && y < 32 * ratio;
+                    const Color got = at(*p, x, y), want = blue ? kBlue : c.expected;
+                    ASSERT_TRUE(std::abs(got.Red - want.Red) <= 1 && std::abs(got.Green - want.Green) <= 1 &&
+                                std::abs(got.Blue - want.Blue) <= 1 && got.Alpha == want.Alpha)
+                        << x << ", " << y << ": " << int(got.Red) << " " << int(got.Green) << " " << int(got.Blue)
+                        << " alpha " << int(got.Alpha);
+                }
+        }
+    }
+}
+
 TEST(Picture, ImpossibleSizesThrowPictureError) {
     const int sizes[][2] = {{0, 5}, {5, 0}, {-3, 5}, {5, -1}, {100000, 100000}};
     for (auto& s : sizes) {
