@@ -22,6 +22,10 @@ namespace {
 constexpr std::int32_t kMinMultipleSearch = 10000;
 // Zoom factors accepted by the setter.
 constexpr double kLargestZoom = 1000.0;
+// Most parts of the view reduced one by one on a zoom change, around the
+// pieces still waiting to be rendered; beyond it the view is reduced whole
+// (each reduction costs a pass of its own).
+constexpr std::size_t kMostHeldParts = 8;
 
 }  // namespace
 
@@ -97,12 +101,14 @@ void Driftpane::setZoom(double z) {
             // comes into view (setScrollBounds).
             ZoomRectComplete = v->Clone();
             DoubleRectPtr area = v->Clone();
-            if (DeferredRegionsScrolling.empty()) {
+            std::vector<DoubleRectPtr> parts;
+            if (!DeferredRegionsScrolling.empty()) parts = HeldParts(*v);
+            if (DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts) {
                 ZoomDrawing(area);
             } else {
                 // The pieces waiting to be rendered are reduced once they
                 // are: only what the buffer holds already is reduced now.
-                for (DoubleRectPtr& part : HeldParts(*v)) ZoomDrawing(part);
+                for (DoubleRectPtr& part : parts) ZoomDrawing(part);
                 if (LayerReducible()) area = ZoomRect(area);
             }
             ZoomRectComplete = area;
