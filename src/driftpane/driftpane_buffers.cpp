@@ -54,6 +54,13 @@ struct IntRect {
 
 IntRect edges(const DoubleRect& r) { return {Int32(r.left()), Int32(r.top()), Int32(r.width()), Int32(r.height())}; }
 
+// The whole pixels an area touches: a piece of the layer that ends within a
+// pixel renders that pixel whole, so that no pixel falls between two pieces.
+Vantry::DoubleRectPtr coveringPixels(const DoubleRect& r) {
+    const double l = std::floor(r.left()), t = std::floor(r.top());
+    return DoubleRect::New(l, t, std::ceil(r.right()) - l, std::ceil(r.bottom()) - t);
+}
+
 bool needsPicture(const host::PicturePtr& p, const host::Size& size, bool alpha, double ratio) {
     return !p || p->Width() != size.Width || p->Height() != size.Height || p->HasAlphaChannel() != alpha ||
            p->DevicePixelRatio() != ratio;
@@ -167,7 +174,7 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     // The host may close or destroy the control from its paint event.
     const std::shared_ptr<bool> alive = Alive;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
-    host::Deref(area, "area");
+    area = coveringPixels(host::Deref(area, "area"));
     if (!ContentBuffered()) return;
 
     if (PrepareRenderImage()) {
@@ -255,7 +262,7 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     // The host may close or destroy the control from its paint event.
     const std::shared_ptr<bool> alive = Alive;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
-    host::Deref(area, "area");
+    area = coveringPixels(host::Deref(area, "area"));
     if (!ContentBuffered()) return;
 
     // Without a handler nothing is ever drawn in the drag layer: it keeps

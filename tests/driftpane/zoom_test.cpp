@@ -372,3 +372,58 @@ TEST_F(CountingFixture, NewlyVisibleContentIsBufferedAfterTheFirstFrame) {
     pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
     EXPECT_TRUE(scales.empty());  // shown from them
 }
+
+// Content that covers the whole layer shows no gap after zoom changes made
+// at fractional positions (as Ctrl+wheel makes them, under the pointer):
+// every pixel of a piece of the layer rendered after the change is rendered,
+// also where a piece ends within a pixel.
+TEST_F(ZoomFixture, ContentCoveringTheLayerShowsNoGapAfterZoomChanges) {
+    const host::Color fill(0, 120, 0);
+    pane.Interpolation = false;
+    pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr& a, double s,
+                                          double ox, double oy) {
+        // The whole area, to the last pixel it touches.
+        const double l = std::floor((a->left() - ox) * s), t = std::floor((a->top() - oy) * s);
+        const double r = std::ceil((a->right() - ox) * s), b = std::ceil((a->bottom() - oy) * s);
+        g.setForeColor(fill);
+        g.FillRect(host::Int32(l), host::Int32(t), host::Int32(r - l), host::Int32(b - t));
+        return true;
+    };
+    struct Case {
+        Driftpane::Mode mode;
+        std::vector<double> factors;  // one ZoomAt each, under (137, 91)
+    };
+    const Case cases[] = {
+        {Driftpane::Mode::Hybrid, {1 / 1.1, 1 / 1.1, 1 / 1.1}},
+        {Driftpane::Mode::Raster, {1 / 1.1, 1 / 1.1, 1 / 1.1}},
+        {Driftpane::Mode::Raster, {0.7, 0.6}},
+        {Driftpane::Mode::Hybrid, {0.8, 1 / 1.1, 0.55}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << ", " << c.factors.size() << " changes");
+        pane.setZoom(1);
+        pane.setRenderMode(c.mode);
+        pane.Refresh();
+        pane.scrollTo(203.37, 151.61);
+        for (int i = 0; i < 20; ++i) host::VirtualClock::Advance(5);
+        for (double f : c.factors) {
+            pane.ZoomAt(f, 137, 91);
+            for (int i = 0; i < 3; ++i) host::VirtualClock::Advance(5);
+        }
+        for (int i = 0; i < 40; ++i) host::VirtualClock::Advance(5);
+        ASSERT_TRUE(pane.DeferredRegionsScrolling.empty());
+        auto screen = host::Picture::NewAlpha(400, 300);
+        pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
+        // The content's pixels on screen, away from its edges and from the
+        // scroll bars along the right and bottom edges.
+        const Vantry::DoubleRect& b = *pane.scrollBounds();
+        const int x0 = std::max(0, int(std::ceil(b.left())) + 1), y0 = std::max(0, int(std::ceil(b.top())) + 1);
+        const int x1 = std::min(380, int(std::floor(b.right())) - 1), y1 = std::min(280, int(std::floor(b.bottom())) - 1);
+        int wrong = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (screen->RGBSurface().Pixel(x, y) != fill && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " at zoom " << pane.Zoom();
+        EXPECT_EQ(wrong, 0);
+    }
+}
