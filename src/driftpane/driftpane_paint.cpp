@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -311,10 +312,14 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                         g.DrawPictureAt(*layer, sl, st, layer->Width(), layer->Height(), 0, 0, layer->Width(),
                                         layer->Height());
             } else {
-                // The buffer starts at a content pixel that lies on a whole
-                // device pixel of the buffers (every second one at ratio 1.5).
+                // The content under the view, from a content pixel that lies
+                // on a whole device pixel both of the buffers (every second
+                // one at ratio 1.5) and of the screen at this zoom: the
+                // content then lies on screen where the position alone puts
+                // it, so that pixels shifted with the content stay exact.
                 host::Rect r = V->Rect();
-                const Int32 step = GetMinMultiple(BufferRatio());
+                const double bufferRatio = BufferRatio();
+                const Int32 step = std::lcm(GetMinMultiple(bufferRatio), GetMinMultiple(z * bufferRatio));
                 if (step > 1) {
                     const Int32 left = Int32(std::floor(double(r.Left) / step) * step);
                     const Int32 top = Int32(std::floor(double(r.Top) / step) * step);

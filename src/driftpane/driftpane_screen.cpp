@@ -14,8 +14,8 @@
 // pictures are placed on whole device pixels and the host draws from whole
 // logical pixels, so both must have moved by the same whole number of
 // logical pixels (always so at a ratio of 1). Raster above a zoom of 1
-// enlarges a buffer whose alignment depends on the position, so it repaints
-// whole.
+// enlarges its buffer from a content pixel that lies on a whole device
+// pixel of the screen, so its pixels move with the content as well.
 //
 // Screen remembers the layout that the platform's pixels show. It is set
 // whenever the whole control is handed to the platform, and moved along
@@ -81,8 +81,6 @@ bool Driftpane::SameLayout(const ScreenLayout& a, const ScreenLayout& b) {
 bool Driftpane::ScreenShiftable() const {
     if (BackdropImage || Backdrop || mOverlayImage) return false;
     if (events.PaintOverlayLayer && !OverlayDrewNothing) return false;
-    // Raster enlarges a buffer placed by the position above a zoom of 1.
-    if (mrenderMode == Mode::Raster && mZoom > 1) return false;
     return true;
 }
 

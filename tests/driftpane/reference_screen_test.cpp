@@ -200,8 +200,8 @@ const std::vector<Operation>& Operations() {
              r.pane.ScrollTo(3, 2);
              r.Flush();
              CHECK_SCREEN(r, "moved back over a change");
-             const bool shifts = r.settings().ratio == 1 && !(r.settings().mode == Mode::Raster && r.pane.Zoom() > 1);
-             if (shifts && r.pane.ScreenShifts == 0) gFailures.push_back(gCase + ": the screen was never shifted");
+             if (r.settings().ratio == 1 && r.pane.ScreenShifts == 0)
+                 gFailures.push_back(gCase + ": the screen was never shifted");
          }},
         {"first frame after zooming out, before the buffers are complete", Nothing,
          [](Rig& r) {
@@ -311,6 +311,38 @@ TEST(ReferenceScreen, BufferedModesMatchVectorModeAtRatio2) {
             EXPECT_EQ(differing, 0) << refscreen::ModeName(kModes[m]) << " differs from Raster";
         }
     }
+}
+
+// A glide that shifts the screen leaves exactly what a whole repaint shows,
+// also where smoothing blends neighbouring content pixels, in every mode and
+// at every zoom.
+TEST(ReferenceScreen, ShiftedScreenMatchesAWholeRepaintWithSmoothing) {
+    for (Mode mode : kModes)
+        for (double zoom : kZooms)
+            for (double ratio : {1.0, 2.0}) {
+                SCOPED_TRACE(::testing::Message() << refscreen::ModeName(mode) << ", zoom " << zoom << ", ratio " << ratio);
+                Settings s;
+                s.mode = mode;
+                s.zoom = zoom;
+                s.ratio = ratio;
+                s.interpolation = true;
+                s.backdrop = false;
+                s.shiftingScreen = true;
+                Rig r(s);
+                r.pane.MouseWheel(60, 45, 1, 1);
+                for (int tick = 0; tick < 60 && r.pane.MoverTimerX->mode() != host::Timer::Mode::Off; ++tick) {
+                    host::VirtualClock::Advance(10);
+                    r.Flush();
+                }
+                const host::PicturePtr whole = r.FullRepaint();
+                int differing = 0;
+                for (int j = 0; j < whole->PixelHeight(); ++j)
+                    for (int i = 0; i < whole->PixelWidth(); ++i)
+                        if (r.screen->RGBSurface().Pixel(i, j) != whole->RGBSurface().Pixel(i, j) && differing++ < 2)
+                            ADD_FAILURE() << "device pixel " << i << ", " << j;
+                EXPECT_EQ(differing, 0);
+                if (ratio == 1) EXPECT_GT(r.pane.ScreenShifts, 0);
+            }
 }
 
 // Reduced copies obey the buffer limit: a tiny layer reduced at 0.333, then
