@@ -539,8 +539,12 @@ struct Settings {
 bool phases = false;  // print where the time of a live step goes
 
 // 1 and 6: a glide there and back in the live window.
-void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool controlFirst) {
+void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool controlFirst, double zoom = 1) {
     static const auto path = glideThereAndBack();
+    if (zoom != 1) {
+        c.pane.setZoom(zoom);
+        p.view.setTransform(QTransform::fromScale(zoom, zoom));
+    }
     c.settle(kStartX, kStartY);
     p.settle(kStartX, kStartY);
     double cms = 0, pms = 0;
@@ -553,9 +557,9 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
         cms = msSince(t0) / double(path.size());
         if (phases) {
             const double k = 1.0 / double(path.size());
-            std::printf("phases %s N=%d per step: tick %.3f ms, refresh run %.3f ms, Paint %.3f ms, "
+            std::printf("phases %s N=%d zoom %g per step: tick %.3f ms, refresh run %.3f ms, Paint %.3f ms, "
                         "rest of the event loop %.3f ms\n",
-                        mode.c_str(), n, c.tickMs * k, c.flushMs * k, c.pane.paintMs * k,
+                        mode.c_str(), n, zoom, c.tickMs * k, c.flushMs * k, c.pane.paintMs * k,
                         (c.loopMs - c.pane.paintMs) * k);
         }
         cpx = c.counter.pixels - px0;
@@ -576,6 +580,19 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
         runControl();
     }
     const std::string N = std::to_string(n);
+    if (zoom != 1) {
+        // Beyond the targets: the same glide over the content enlarged.
+        char name[64];
+        std::snprintf(name, sizeof name, "1. live glide step at zoom %g", zoom);
+        Row& z = row(name, mode, N);
+        z.unit = "ms";
+        add(z, cms, pms);
+        c.pane.setZoom(1);
+        p.view.setTransform(QTransform());
+        c.settle(kStartX, kStartY);
+        p.settle(kStartX, kStartY);
+        return;
+    }
     Row& r = row("1. live glide step", mode, N);
     r.unit = "ms";
     r.target = kLiveTarget;
@@ -914,7 +931,10 @@ int main(int argc, char** argv) {
                 const bool controlFirst = (rep + int(mode)) % 2 == 0;
                 c.pane.setRenderMode(mode);
                 c.settle(kStartX, kStartY);
-                if (want("live")) liveGlide(c, p, modeName(mode), n, controlFirst);
+                if (want("live")) {
+                    liveGlide(c, p, modeName(mode), n, controlFirst);
+                    liveGlide(c, p, modeName(mode), n, controlFirst, 2);
+                }
                 if (want("offscreen")) offscreenFrames(c, p, modeName(mode), n, s.frames, controlFirst);
                 if (want("zoom")) zoomChange(c, p, modeName(mode), n, controlFirst);
             }
