@@ -676,6 +676,10 @@ void firstGlide(Driftpane::Mode mode, int n, bool controlFirst) {
         auto t0 = Clock::now();
         c.settle(kStartX, kStartY);
         cShow = msSince(t0);
+        if (phases)
+            std::printf("phases %s N=%d first display %.3f ms: tick %.3f, refresh run %.3f, Paint %.3f, "
+                        "rest of the first step %.3f ms\n",
+                        modeName(mode), n, cShow, c.tickMs, c.flushMs, c.pane.paintMs, c.loopMs - c.pane.paintMs);
         for (auto [x, y] : path) {
             const double tick = c.tickMs, flush = c.flushMs, loop = c.loopMs, paint = c.pane.paintMs;
             t0 = Clock::now();

@@ -31,6 +31,9 @@ namespace host {
 
 namespace {
 
+// Threads of the pool for background work.
+constexpr int kBackgroundThreads = 2;
+
 #ifdef Q_OS_UNIX
 // Scheduling priority of a program run for an answer (19: the lowest).
 constexpr int kBackgroundNice = 19;
@@ -163,6 +166,20 @@ std::string runProcess(const std::string& program, const std::vector<std::string
 }
 #endif
 
+// Threads for work that may block (waiting for a program, say). Not Qt's
+// global pool: Qt's raster engine splits large fills and blends over that
+// pool's threads, and a paint would wait for them while they are blocked.
+// The pool belongs to the application, which waits for its work when it
+// ends, as it does for the global pool.
+QThreadPool& backgroundPool() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(kBackgroundThreads);
+    }
+    return *pool;
+}
+
 // The framework's own services, over Qt.
 class QtFrameworkServices : public Services {
 public:
@@ -191,7 +208,7 @@ public:
         QWidget* w = canvas.widget();
         if (!w || !QCoreApplication::instance()) return Services::RunInBackground(canvas, std::move(work), std::move(done));
         QPointer<QWidget> alive(w);
-        QThreadPool::globalInstance()->start([alive, work = std::move(work), done = std::move(done)]() mutable {
+        backgroundPool().start([alive, work = std::move(work), done = std::move(done)]() mutable {
             Guard("background work", [&] { work(); });
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -269,6 +286,8 @@ std::shared_ptr<Services> QtServices() {
     static std::shared_ptr<Services> own = std::make_shared<QtFrameworkServices>();
     return own;
 }
+
+void WaitForBackgroundWork() { backgroundPool().waitForDone(); }
 
 double RandomDouble() { return QRandomGenerator::global()->generateDouble(); }
 

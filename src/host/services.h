@@ -32,7 +32,9 @@ public:
     static constexpr std::size_t kMaxCommandOutput = 4096;  // bytes
     // Runs `work` away from the user-interface thread, then `done` on it,
     // unless `canvas`'s widget has been deleted by then. The default runs
-    // both at once, in order (what tests substitute).
+    // both at once, in order (what tests substitute). The framework's
+    // services run `work` on threads of their own, never on Qt's global
+    // thread pool, whose threads Qt's painting shares out work to.
     virtual void RunInBackground(const Canvas& canvas, std::function<void()> work, std::function<void()> done) {
         (void)canvas;
         work();
@@ -53,6 +55,9 @@ Services& services();
 void SetServices(std::shared_ptr<Services> s);
 // The framework's own services, whatever is in use.
 std::shared_ptr<Services> QtServices();
+// Waits until the work the framework's services run in the background has
+// ended (their answers may still be waiting in the event loop).
+void WaitForBackgroundWork();
 
 // Random numbers of the framework.
 double RandomDouble();                    // 0 <= x < 1

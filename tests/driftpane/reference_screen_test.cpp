@@ -338,10 +338,13 @@ TEST(ReferenceScreen, ShiftedScreenMatchesAWholeRepaintWithSmoothing) {
                 int differing = 0;
                 for (int j = 0; j < whole->PixelHeight(); ++j)
                     for (int i = 0; i < whole->PixelWidth(); ++i)
-                        if (r.screen->RGBSurface().Pixel(i, j) != whole->RGBSurface().Pixel(i, j) && differing++ < 2)
+                        if (r.screen->RGBSurface().Pixel(i, j) != whole->RGBSurface().Pixel(i, j) && differing++ < 2) {
                             ADD_FAILURE() << "device pixel " << i << ", " << j;
+                        }
                 EXPECT_EQ(differing, 0);
-                if (ratio == 1) EXPECT_GT(r.pane.ScreenShifts, 0);
+                if (ratio == 1) {
+                    EXPECT_GT(r.pane.ScreenShifts, 0);
+                }
             }
 }
 

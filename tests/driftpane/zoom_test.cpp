@@ -422,8 +422,9 @@ TEST_F(ZoomFixture, ContentCoveringTheLayerShowsNoGapAfterZoomChanges) {
         int wrong = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                if (screen->RGBSurface().Pixel(x, y) != fill && wrong++ < 3)
+                if (screen->RGBSurface().Pixel(x, y) != fill && wrong++ < 3) {
                     ADD_FAILURE() << "pixel " << x << ", " << y << " at zoom " << pane.Zoom();
+                }
         EXPECT_EQ(wrong, 0);
     }
 }

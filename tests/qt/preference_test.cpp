@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <QWidget>
 #include <QDeadlineTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -96,16 +97,31 @@ TEST_F(Preference, AThemeOrStyleChangeReadsItAgainAndOnlyTheLatestAnswerApplies)
     EXPECT_FALSE(pane.HideScrollers);
 }
 
+// The work runs on a thread of its own pool: while it blocks, Qt's global
+// pool, over which the raster engine shares out large fills, stays free.
 TEST_F(Preference, TheFrameworksBackgroundAnswerComesThroughTheEventLoopWhileTheWidgetLives) {
     auto qt = host::QtServices();
     DriftpaneProbe pane;
     for (bool deleteWidget : {false, true}) {
         SCOPED_TRACE(deleteWidget ? "widget deleted" : "widget alive");
         DriftpaneProbe other;
-        bool worked = false, answered = false;
-        qt->RunInBackground(other, [&] { worked = true; }, [&] { answered = true; });
+        std::atomic<bool> started{false}, release{false}, worked{false};
+        bool answered = false;
+        qt->RunInBackground(
+            other,
+            [&] {
+                started = true;
+                while (!release) QThread::yieldCurrentThread();
+                worked = true;
+            },
+            [&] { answered = true; });
+        QDeadlineTimer limit(5000);
+        while (!started && !limit.hasExpired()) QThread::yieldCurrentThread();
+        ASSERT_TRUE(started);
+        EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
         if (deleteWidget) delete other.widget();
-        QThreadPool::globalInstance()->waitForDone();
+        release = true;
+        host::WaitForBackgroundWork();
         EXPECT_TRUE(worked);
         EXPECT_FALSE(answered);  // never on the spot
         QCoreApplication::sendPostedEvents();
