@@ -198,6 +198,8 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
         // The host draws straight into the buffer, under a clip to the area:
         // only the area changes, whatever the host draws beyond it.
         BufferImage = nullptr;
+        // One painter on the buffer for the clear and all the host draws.
+        host::PaintSession session(render->Graphics());
         render->Graphics().ClearRect(e.x, e.y, e.w, e.h);
         ClipScope clip(render, areaRect);
         if (mImage) render->Graphics().DrawPicture(*mImage, e.x, e.y, e.w, e.h, e.x, e.y, e.w, e.h);

@@ -96,6 +96,7 @@ bool Graphics::Impl::fillPlainly(const QRect& r, const QColor& c, QPainter::Comp
     // painter is filled directly, without saving and restoring its state
     // around every rectangle.
     if (!plainPainter()) return false;
+    if (picture) picture->impl().ReadyLogical(r);
     if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(mode);
     painter->fillRect(r, c);
     if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -129,6 +130,7 @@ bool Graphics::Impl::drawPlainly(const Picture& src, const QRect& source, const 
         QRect(QPoint((target.x() - dx) * ir, (target.y() - dy) * ir), target.size() * ir) & image.rect();
     if (pixels.isEmpty()) return true;
     src.impl().ReadyRows(pixels.top(), pixels.bottom() + 1);
+    if (picture) picture->impl().ReadyLogical(target);
     // Under a paint event's clip of several rectangles the raster engine
     // draws an image many times slower than under one rectangle: the
     // target, which lies within the clip, is made the clip for the draw.
@@ -593,4 +595,37 @@ std::unique_ptr<Graphics> graphicsOnPainter(QPainter& painter, int width, int he
 }
 
 }  // namespace qt
+// ---------------------------------------------------------------- PaintSession
+
+struct PaintSession::Open {
+    QPainter painter;
+    QPainter* previous = nullptr;
+    int previousWidth = 0, previousHeight = 0;
+};
+
+PaintSession::PaintSession(Graphics& g) : graphics_(g) {
+    Graphics::Impl& impl = g.impl();
+    if (impl.painter || !impl.picture || impl.picture->impl().image.isNull()) return;
+    auto open = std::make_unique<Open>();
+    if (!open->painter.begin(&impl.picture->impl().image)) return;
+    open->previous = impl.painter;
+    open->previousWidth = impl.painterWidth;
+    open->previousHeight = impl.painterHeight;
+    // Every drawing call on the graphics goes through this painter, left as
+    // begun between calls; each readies the rows it reaches first.
+    impl.painter = &open->painter;
+    impl.painterWidth = impl.picture->Width();
+    impl.painterHeight = impl.picture->Height();
+    open_ = std::move(open);
+}
+
+PaintSession::~PaintSession() {
+    if (!open_) return;
+    Graphics::Impl& impl = graphics_.impl();
+    impl.painter = open_->previous;
+    impl.painterWidth = open_->previousWidth;
+    impl.painterHeight = open_->previousHeight;
+    open_->painter.end();
+}
+
 }  // namespace host

@@ -93,4 +93,22 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Keeps one painter open on a picture's graphics for its scope, so that a
+// run of drawing calls (a host rendering an area of a layer) does not open
+// and close a painter for each. Calls on other graphics, and reads of the
+// picture's pixels, stay allowed meanwhile. Does nothing for the graphics of
+// a paint, which has its painter already. The picture must outlive it.
+class DRIFTPANE_EXPORT PaintSession {
+public:
+    explicit PaintSession(Graphics& g);
+    ~PaintSession();
+    PaintSession(const PaintSession&) = delete;
+    PaintSession& operator=(const PaintSession&) = delete;
+
+private:
+    struct Open;
+    Graphics& graphics_;
+    std::unique_ptr<Open> open_;  // none when nothing was opened
+};
+
 }  // namespace host

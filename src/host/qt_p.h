@@ -138,6 +138,9 @@ void Graphics::Impl::paint(F&& f, const QRect& reach) {
             QPainter* p;
             ~Restore() { p->restore(); }
         };
+        // A painter kept open on a picture (PaintSession): the rows it
+        // reaches hold their colour first.
+        if (picture) picture->impl().ReadyLogical(reach.isNull() ? visibleRect() : visibleRect() & reach);
         painter->save();
         Restore restore{painter};
         begin(*painter);
