@@ -241,6 +241,45 @@ TEST(Picture, WholeFillsShowEverywhereAndBlendWhenTranslucent) {
     }
 }
 
+// Drawing through one painter kept open (PaintSession) gives the pixels of
+// drawing call by call, also in rows of a large picture first reached in the
+// session, under a clip and after it, and while the pixels are read.
+TEST(Picture, DrawingInAPaintSessionReachesEveryRowItDraws) {
+    for (const bool alpha : {true, false}) {
+        SCOPED_TRACE(alpha ? "alpha" : "32-bit");
+        const int w = 8, h = 400;
+        auto p = alpha ? Picture::NewAlpha(w, h) : Picture::New32(w, h);
+        auto blue = Picture::NewAlpha(w, 4);
+        blue->Graphics().setForeColor(kBlue);
+        blue->Graphics().FillRect(0, 0, w, 4);
+        const Color background = alpha ? kClear : kWhite;
+        {
+            host::PaintSession session(p->Graphics());
+            host::Graphics& g = p->Graphics();
+            g.setForeColor(kRed);
+            g.FillRect(1, 100, 2, 10);                // rows 100..109, columns 1..2
+            g.SaveState();
+            g.ClipToRect(host::Rect(0, 150, w, 5));  // rows 150..154
+            g.FillRect(0, 140, w, 40);
+            g.RestoreState();
+            EXPECT_EQ(at(*p, 1, 105), kRed);         // read within the session
+            g.FillRect(5, 300, 1, 2);                 // after the clip: rows 300..301, column 5
+            g.DrawPicture(*blue, 0, 200);             // rows 200..203
+            g.ClearRect(1, 101, 1, 1);
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Color want = background;
+                if ((x >= 1 && x < 3 && y >= 100 && y < 110) || (y >= 150 && y < 155) ||
+                    (x == 5 && y >= 300 && y < 302))
+                    want = kRed;
+                if (y >= 200 && y < 204) want = kBlue;
+                if (x == 1 && y == 101) want = background;
+                ASSERT_EQ(at(*p, x, y), want) << x << ", " << y;
+            }
+    }
+}
+
 TEST(Picture, ImpossibleSizesThrowPictureError) {
     const int sizes[][2] = {{0, 5}, {5, 0}, {-3, 5}, {5, -1}, {100000, 100000}};
     for (auto& s : sizes) {
