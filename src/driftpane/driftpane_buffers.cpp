@@ -305,14 +305,18 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     const host::PicturePtr dragPicture = RenderDrag;
     host::Picture& drag = *dragPicture;
     const IntRect e = edges(*area);
-    if (!fresh) drag.Graphics().ClearRect(e.x, e.y, e.w, e.h);
-    host::Graphics* mask = nullptr;
-    if (!UseAlpha) {
-        mask = &drag.Mask()->Graphics();
-        if (!fresh) WhitenMask(*drag.Mask());
+    bool drawn = false;
+    {
+        // One painter on the buffer for the clear and all the host draws.
+        host::PaintSession session(drag.Graphics());
+        if (!fresh) drag.Graphics().ClearRect(e.x, e.y, e.w, e.h);
+        host::Graphics* mask = nullptr;
+        if (!UseAlpha) {
+            mask = &drag.Mask()->Graphics();
+            if (!fresh) WhitenMask(*drag.Mask());
+        }
+        drawn = raise(events.PaintDragLayer, drag.Graphics(), mask, area, 1.0, 0.0, 0.0);
     }
-
-    const bool drawn = raise(events.PaintDragLayer, drag.Graphics(), mask, area, 1.0, 0.0, 0.0);
     if (Gone(alive, this)) return;
     if (drawn) {
         if (mZoom < 1)
