@@ -473,7 +473,8 @@ protected:
     // Puts the deferred regions back into the region list.
     void ResumeDeferredRegions();
     // The parts of a content area that no deferred piece covers: what the
-    // layer buffer holds there already.
+    // layer buffer holds there already. Stops early, with many parts, when
+    // the pieces cut the area into too many to reduce one by one.
     std::vector<DoubleRectPtr> HeldParts(const Vantry::DoubleRect& area) const;
     // Whether the zoom-1 layer buffer is of the kind and size a reduction
     // reads from.

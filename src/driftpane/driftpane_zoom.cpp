@@ -26,6 +26,8 @@ constexpr double kLargestZoom = 1000.0;
 // pieces still waiting to be rendered; beyond it the view is reduced whole
 // (each reduction costs a pass of its own).
 constexpr std::size_t kMostHeldParts = 8;
+// Parts beyond which the subtraction stops early.
+constexpr std::size_t kStopHeldParts = 4 * kMostHeldParts;
 
 }  // namespace
 
@@ -179,6 +181,9 @@ std::vector<Driftpane::DoubleRectPtr> Driftpane::HeldParts(const DoubleRect& are
             for (DoubleRectPtr& q : Vantry::RectSubtract(waiting, p)) rest.push_back(std::move(q));
         }
         parts = std::move(rest);
+        // Too many to be worth reducing one by one: the caller reduces the
+        // area whole, and the rest of the subtraction is not needed.
+        if (parts.size() > kStopHeldParts) break;
     }
     return parts;
 }
