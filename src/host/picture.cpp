@@ -35,10 +35,19 @@ std::int64_t devicePixels(int logical, double ratio) {
     return std::int64_t(std::ceil(double(logical) * ratio - 1e-9));
 }
 
+// Device pixels a side of a picture may have.
+constexpr std::int64_t kLargestSide = std::int64_t(1) << 29;
+
+// Bytes from which the C library maps zeroed pages for calloc instead of
+// clearing reused memory (glibc's largest threshold for mapping).
+constexpr std::int64_t kSystemZeroedBytes = std::int64_t(32) << 20;
+
 // The pixel storage of a picture of width x height logical pixels; the
 // limit counts device pixels.
-// Its memory is not written: the picture fills it band by band.
-QImage allocate(int width, int height, QImage::Format format, double ratio = 1) {
+// With `zeroed`, every byte is 0 without being written: pages are mapped
+// where the picture is first used. Otherwise its memory is not written: the
+// picture fills it band by band.
+QImage allocate(int width, int height, QImage::Format format, double ratio = 1, bool zeroed = false) {
     if (width <= 0 || height <= 0)
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: width and height must be positive");
@@ -48,10 +57,18 @@ QImage allocate(int width, int height, QImage::Format format, double ratio = 1) 
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: it needs " + std::to_string(bytes) + " bytes, more than the limit of " +
                            std::to_string(Picture::MaxBytes()));
-    if (pw > (1 << 29) || ph > (1 << 29))
+    if (pw > kLargestSide || ph > kLargestSide)
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: too large");
-    QImage image(int(pw), int(ph), format);
+    QImage image;
+    if (zeroed) {
+        void* data = std::calloc(std::size_t(pw) * std::size_t(ph), 4);
+        if (data)
+            image = QImage(static_cast<uchar*>(data), int(pw), int(ph), qsizetype(pw) * 4, format,
+                           [](void* info) { std::free(info); }, data);
+    } else {
+        image = QImage(int(pw), int(ph), format);
+    }
     if (image.isNull())
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: out of memory");
@@ -120,10 +137,16 @@ Picture::Picture(int width, int height, int depth, double ratio) : impl_(std::ma
     impl_->alpha = depth == 0;
     // An alpha picture starts transparent and a 32-bit picture white, each
     // band of rows filled when it is first used: the memory is not written
-    // before, and a large picture costs nothing at first.
+    // before, and a large picture costs nothing at first. A very large alpha
+    // picture takes zeroed pages from the system instead, which are mapped
+    // only where it is drawn, not across the whole width of a band.
+    const std::int64_t pw = devicePixels(width, ratio), ph = devicePixels(height, ratio);
+    const bool zeroed = impl_->alpha && pw > 0 && ph > 0 && pw <= kLargestSide && ph <= kLargestSide &&
+                        pw * ph * 4 >= kSystemZeroedBytes;
     impl_->image = allocate(width, height,
-                            impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio);
-    impl_->FillLazily(impl_->alpha ? 0u : kWhite);
+                            impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio,
+                            zeroed);
+    if (!zeroed) impl_->FillLazily(impl_->alpha ? 0u : kWhite);
     impl_->devicePixelRatio = ratio;
     impl_->width = width;
     impl_->height = height;

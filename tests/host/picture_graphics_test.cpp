@@ -146,6 +146,19 @@ TEST(Picture, NewPicturesStartTransparentOrWhite) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(at(*mask, x, y), kBlack);
 
     EXPECT_EQ(&plain->Graphics(), &plain->Graphics());
+
+    // Very large alpha pictures take their zeroed memory another way: they
+    // start transparent as well, after memory freed by other pictures.
+    for (int i = 0; i < 2; ++i) {
+        Picture::NewAlpha(3000, 100)->Graphics().FillRect(0, 0, 3000, 100);  // memory to reuse
+        auto large = Picture::NewAlpha(3000, 3000);
+        for (const auto& [x, y] : {std::pair{0, 0}, {2999, 0}, {1500, 1500}, {0, 2999}, {2999, 2999}})
+            EXPECT_TRUE(transparent(*large, x, y)) << x << ", " << y;
+        large->Graphics().setForeColor(kRed);
+        large->Graphics().FillRect(10, 2000, 3, 3);
+        EXPECT_EQ(at(*large, 11, 2001), kRed);
+        EXPECT_TRUE(transparent(*large, 14, 2001));
+    }
 }
 
 // A 32-bit picture and its mask hold their colours in rows never written
