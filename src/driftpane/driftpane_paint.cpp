@@ -273,19 +273,8 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                             if (r > l && b > t) hostParts.push_back(DoubleRect::New(l, t, r - l, b - t));
                         }
                         // The reduced copy everywhere else.
-                        std::vector<DoubleRectPtr> copyParts{DoubleRect::New(A.Left, A.Top, A.Width, A.Height)};
-                        for (const DoubleRectPtr& h : hostParts) {
-                            std::vector<DoubleRectPtr> rest;
-                            for (const DoubleRectPtr& c : copyParts) {
-                                if (!c->Intersects(*h)) {
-                                    rest.push_back(c);
-                                    continue;
-                                }
-                                for (const DoubleRectPtr& piece : Vantry::RectSubtract(h, c)) rest.push_back(piece);
-                            }
-                            copyParts = std::move(rest);
-                        }
-                        for (const DoubleRectPtr& c : copyParts) {
+                        for (const DoubleRectPtr& c :
+                             Vantry::RectsOutside({DoubleRect::New(A.Left, A.Top, A.Width, A.Height)}, hostParts)) {
                             auto partClip = clip(g, c->left(), c->top(), c->width(), c->height());
                             drawCopy(RenderImageScaled);
                         }

@@ -170,22 +170,9 @@ void Driftpane::DeferRegionsInView(const DoubleRect& view) {
 }
 
 std::vector<Driftpane::DoubleRectPtr> Driftpane::HeldParts(const DoubleRect& area) const {
-    std::vector<DoubleRectPtr> parts{area.Clone()};
-    for (const DoubleRectPtr& waiting : DeferredRegionsScrolling) {
-        std::vector<DoubleRectPtr> rest;
-        for (const DoubleRectPtr& p : parts) {
-            if (!p->Intersects(waiting)) {
-                rest.push_back(p);
-                continue;
-            }
-            for (DoubleRectPtr& q : Vantry::RectSubtract(waiting, p)) rest.push_back(std::move(q));
-        }
-        parts = std::move(rest);
-        // Too many to be worth reducing one by one: the caller reduces the
-        // area whole, and the rest of the subtraction is not needed.
-        if (parts.size() > kStopHeldParts) break;
-    }
-    return parts;
+    // Beyond kStopHeldParts the caller reduces the area whole: the rest of
+    // the subtraction is not needed.
+    return Vantry::RectsOutside({area.Clone()}, DeferredRegionsScrolling, kStopHeldParts);
 }
 
 void Driftpane::ResumeDeferredRegions() {

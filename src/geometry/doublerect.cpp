@@ -237,4 +237,22 @@ std::vector<DoubleRectPtr> RectSubtract(const DoubleRectPtr& a, const DoubleRect
     return RectDivide(host::Deref(a, "rectangle a").Intersection(rb), b);
 }
 
+std::vector<DoubleRectPtr> RectsOutside(std::vector<DoubleRectPtr> parts, const std::vector<DoubleRectPtr>& holes,
+                                        std::size_t most) {
+    for (const DoubleRectPtr& hole : holes) {
+        const DoubleRect& h = host::Deref(hole, "hole");
+        std::vector<DoubleRectPtr> rest;
+        for (const DoubleRectPtr& p : parts) {
+            if (!host::Deref(p, "part").Intersects(h)) {
+                rest.push_back(p);
+                continue;
+            }
+            for (DoubleRectPtr& q : RectSubtract(hole, p)) rest.push_back(std::move(q));
+        }
+        parts = std::move(rest);
+        if (parts.size() > most) break;
+    }
+    return parts;
+}
+
 }  // namespace Vantry

@@ -106,5 +106,12 @@ DRIFTPANE_EXPORT std::vector<DoubleRectPtr> RectDivide(const DoubleRectPtr& a, c
 // b minus a, in at most 8 rectangles (RectDivide of the overlap of a and b
 // with b); empty when a contains b, and when a and b do not overlap.
 DRIFTPANE_EXPORT std::vector<DoubleRectPtr> RectSubtract(const DoubleRectPtr& a, const DoubleRectPtr& b);
+// What of `parts` lies outside every rectangle of `holes`, as rectangles
+// (parts that no hole overlaps are kept as they are). Stops early, with
+// more than `most` rectangles, once they grow beyond it: for a caller that
+// would not use that many anyway.
+DRIFTPANE_EXPORT std::vector<DoubleRectPtr> RectsOutside(std::vector<DoubleRectPtr> parts,
+                                                         const std::vector<DoubleRectPtr>& holes,
+                                                         std::size_t most = std::size_t(-1));
 
 }  // namespace Vantry

@@ -595,6 +595,7 @@ std::unique_ptr<Graphics> graphicsOnPainter(QPainter& painter, int width, int he
 }
 
 }  // namespace qt
+
 // ---------------------------------------------------------------- PaintSession
 
 struct PaintSession::Open {

@@ -29,8 +29,10 @@ struct Picture::Impl {
 
     // A picture's memory is filled band by band (transparent for alpha
     // pictures, white for 32-bit ones), when a band of rows is first read
-    // or drawn: a large picture costs only what is used of it. Every access to the image's pixels first calls one of
-    // the Ready functions for the rows it reaches.
+    // or drawn: a large picture costs only what is used of it. (A very
+    // large alpha picture takes zeroed memory instead, with no band to
+    // fill.) Every access to the image's pixels first calls one of the
+    // Ready functions for the rows it reaches.
     static constexpr int kBandRows = 16;  // device rows a band, 16
     std::vector<bool> unfilled;           // per band: still to be filled with `pending`; empty when none is
     int unfilledBands = 0;                // count of true entries in `unfilled`; 0 by default

@@ -16,26 +16,14 @@ QImage imageFromPicture(const host::Picture& picture) {
     return out;
 }
 
-QtPainting::QtPainting(host::Graphics& g) : graphics_(g) {
+QtPainting::QtPainting(host::Graphics& g) : session_(g) {
+    // Graphics calls within the scope go through the same painter: the
+    // paint's own, or the one the session keeps open on a picture.
     host::Graphics::Impl& impl = g.impl();
-    previous_ = impl.painter;
-    previousWidth_ = impl.painterWidth;
-    previousHeight_ = impl.painterHeight;
-    if (impl.painter) {
-        painter_ = impl.painter;
-        if (!painter_->isActive()) return;
-    } else if (impl.picture && !impl.picture->impl().image.isNull()) {
-        own_ = std::make_unique<QPainter>(&impl.picture->impl().image);
-        painter_ = own_.get();
-        // Graphics calls within the scope go through this painter.
-        impl.painter = painter_;
-        impl.painterWidth = impl.picture->Width();
-        impl.painterHeight = impl.picture->Height();
-    } else {
-        return;
-    }
+    painter_ = impl.painter;
+    if (!painter_ || !painter_->isActive()) return;
     // The pixels a painter on a picture can reach hold their colour first.
-    if (own_) impl.picture->impl().ReadyLogical(impl.visibleRect());
+    if (impl.picture) impl.picture->impl().ReadyLogical(impl.visibleRect());
     painter_->save();
     impl.begin(*painter_);
     if (impl.state.clip && impl.state.clip->isEmpty()) painter_->setClipRect(QRect(0, 0, 0, 0));
@@ -43,11 +31,6 @@ QtPainting::QtPainting(host::Graphics& g) : graphics_(g) {
 
 QtPainting::~QtPainting() {
     if (painter_ && painter_->isActive()) painter_->restore();
-    host::Graphics::Impl& impl = graphics_.impl();
-    impl.painter = previous_;
-    impl.painterWidth = previousWidth_;
-    impl.painterHeight = previousHeight_;
-    own_.reset();
 }
 
 const QLoggingCategory& logging() { return lcDriftpane(); }

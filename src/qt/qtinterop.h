@@ -45,12 +45,8 @@ public:
     explicit operator bool() const { return painter_ && painter_->isActive(); }
 
 private:
-    host::Graphics& graphics_;
-    std::unique_ptr<QPainter> own_;  // on a picture's image
+    host::PaintSession session_;  // a painter on a picture's image, where the Graphics has none
     QPainter* painter_ = nullptr;
-    QPainter* previous_ = nullptr;  // the Graphics' own painter target
-    int previousWidth_ = 0;
-    int previousHeight_ = 0;
 };
 
 // The logging category "driftpane" of every message of the library.

@@ -454,3 +454,43 @@ TEST(DoubleRectDivision, DivideAndSubtract) {
                  host::NilObjectException);
 }
 
+// What of a list of rectangles lies outside a list of holes: the area left,
+// none of it in a hole, and parts no hole overlaps kept as they are.
+TEST(DoubleRectDivision, RectsOutsideHoles) {
+    struct R {
+        double l, t, w, h;
+    };
+    struct Case {
+        const char* name;
+        std::vector<R> parts, holes;
+        double area;  // left outside the holes
+    } cases[] = {
+        {"no hole", {{0, 0, 10, 10}}, {}, 100},
+        {"hole elsewhere and touching only", {{0, 0, 10, 10}}, {{20, 0, 5, 5}, {10, 0, 5, 10}}, 100},
+        {"hole over all", {{2, 2, 4, 4}}, {{0, 0, 10, 10}}, 0},
+        {"two holes across two parts", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{5, 0, 10, 5}, {0, 8, 20, 2}}, 110},
+        {"fractional hole in the middle", {{0, 0, 10, 10}}, {{2.5, 2.5, 5, 5}}, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DoubleRectPtr> parts, holes;
+        for (const R& r : c.parts) parts.push_back(DoubleRect::New(r.l, r.t, r.w, r.h));
+        for (const R& r : c.holes) holes.push_back(DoubleRect::New(r.l, r.t, r.w, r.h));
+        const auto out = Vantry::RectsOutside(parts, holes);
+        double area = 0;
+        for (const DoubleRectPtr& o : out) {
+            area += o->width() * o->height();
+            for (const DoubleRectPtr& h : holes) EXPECT_FALSE(o->Intersects(h));
+        }
+        EXPECT_DOUBLE_EQ(area, c.area);
+        if (c.area == 100 && c.parts.size() == 1) {
+            ASSERT_EQ(out.size(), 1u);
+            EXPECT_EQ(out[0], parts[0]);
+        }
+    }
+    // Many small holes: it stops once the pieces are more than asked for.
+    std::vector<DoubleRectPtr> holes;
+    for (int i = 0; i < 20; ++i) holes.push_back(DoubleRect::New(5 * i + 1, 1, 1, 1));
+    EXPECT_GT(Vantry::RectsOutside({DoubleRect::New(0, 0, 100, 3)}, holes, 8).size(), 8u);
+    EXPECT_LT(Vantry::RectsOutside({DoubleRect::New(0, 0, 100, 3)}, holes, 8).size(), 20u);
+}
