@@ -150,11 +150,8 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
 
     // Scrolling layer: only the parts in view are rendered and consumed;
     // the rest of each region stays listed until it scrolls into view.
-    std::vector<DoubleRectPtr> waiting;
-    if (!InvalidRegionsScrolling.empty()) {
-        if (!RenderScrollingInView(render, alive)) return;
-        waiting = InvalidRegionsScrolling.entries();
-    }
+    if (!InvalidRegionsScrolling.empty() && !RenderScrollingInView(render, alive)) return;
+    const std::size_t recordedBefore = InvalidRegionsScrolling.Additions();
 
     // Drag layer: every entry is consumed (none without scroll bounds).
     if (!InvalidRegionsDrag.empty()) host::Deref(mbounds, "scroll bounds");
@@ -193,9 +190,8 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // Left to flush: anything recorded during the run. Scrolling entries
     // that were already waiting out of view arm nothing; the next recording
     // brings them up again.
-    bool pending = !InvalidRegionsDrag.empty() || !InvalidRegionsStatic.empty() || !InvalidRegions.empty();
-    for (const DoubleRectPtr& e : InvalidRegionsScrolling)
-        if (std::find(waiting.begin(), waiting.end(), e) == waiting.end()) pending = true;
+    const bool pending = !InvalidRegionsDrag.empty() || !InvalidRegionsStatic.empty() || !InvalidRegions.empty() ||
+                         InvalidRegionsScrolling.Additions() != recordedBefore;
     if (pending)
         arm(RefreshTimer.get());
     else if (!armedBefore && RefreshTimer)

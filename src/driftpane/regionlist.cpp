@@ -12,6 +12,7 @@ namespace driftpane {
 
 RegionList& RegionList::operator=(std::initializer_list<Rect> entries) {
     mList.assign(entries.begin(), entries.end());
+    mAdditions += entries.size();
     if (mList.size() > mCap) Collapse();
     return *this;
 }
@@ -52,6 +53,7 @@ RegionList::Rect RegionList::Add(const Rect& given) {
 
 void RegionList::push_back(const Rect& r) {
     mList.push_back(r);
+    ++mAdditions;
     if (mList.size() > mCap) Collapse();
 }
 
@@ -117,22 +119,25 @@ void joinPieces(std::vector<RegionList::Rect>& list, const std::vector<RegionLis
 
 std::vector<RegionList::Rect> RegionList::TakeVisible(const DoubleRect& visible) {
     std::vector<Rect> taken;
+    // Entries apart from `visible` stay as they are: most of a long list,
+    // once a glide has left pieces behind, is checked without a copy.
+    auto reached = [&visible](const Rect& e) { return visible.Contains(*e) || visible.Intersects(*e); };
+    if (std::none_of(mList.begin(), mList.end(), reached)) return taken;
     std::vector<Rect> kept;
     std::vector<Rect> pieces;
     for (const Rect& e : mList) {
-        const Rect common = visible.Contains(*e) ? nullptr : visible.Intersection(*e);
-        if (visible.Contains(*e)) {
+        if (!reached(e)) {
+            // Apart from the view, or only touching it (an entry that only
+            // touches the view waits as a whole).
+            kept.push_back(e);
+        } else if (visible.Contains(*e)) {
             taken.push_back(e);
-        } else if (common && common->width() > 0 && common->height() > 0) {
-            // Overlapping with an area (an entry that only touches the view
-            // waits as a whole).
-            taken.push_back(common);
+        } else {
+            taken.push_back(visible.Intersection(*e));
             for (Rect& piece : subtractInBands(*e, visible)) {
                 pieces.push_back(piece);
                 kept.push_back(std::move(piece));
             }
-        } else {
-            kept.push_back(e);
         }
     }
     joinPieces(kept, pieces);

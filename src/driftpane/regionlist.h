@@ -85,6 +85,10 @@ public:
     void push_back(const Rect& r);
     operator const std::vector<Rect>&() const { return mList; }
     const std::vector<Rect>& entries() const { return mList; }
+    // Count of rectangles added (Add, push_back, assignment) since the list
+    // was made: a caller that notes it can tell whether anything was
+    // recorded since, without comparing entries. 0 at creation.
+    std::size_t Additions() const { return mAdditions; }
 
 private:
     void Collapse();
@@ -92,6 +96,7 @@ private:
     std::vector<Rect> mList;                         // the entries, oldest first; empty at creation
     Merge mMerge = Merge::Overlapping;               // how additions merge; default Overlapping
     std::size_t mCap = kDefaultCap;                  // most entries kept, rectangles; default 64
+    std::size_t mAdditions = 0;                      // rectangles added since creation; 0 at creation
 };
 
 }  // namespace driftpane

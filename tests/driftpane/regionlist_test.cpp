@@ -95,9 +95,13 @@ TEST(RegionList, TakingTheVisiblePartLeavesTheRestListed) {
     ExpectRects(taken, {{50, 10, 50, 20}, {10, 10, 5, 5}, {20, 90, 0, 0}});
     ExpectRects(list, {{100, 10, 50, 20}, {500, 500, 10, 10}});
 
-    // Nothing in view: nothing taken, nothing changed.
+    // Nothing in view: nothing taken, nothing changed (the same entries).
+    const DoubleRectPtr waiting = list[0];
     EXPECT_TRUE(list.TakeVisible(DoubleRect(0, 0, 100, 100)).empty());
     EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], waiting);
+    // Taking counts as no addition: a caller can tell what was recorded since.
+    EXPECT_EQ(list.Additions(), 4u);
     // Scrolled: the waiting piece comes into view.
     ExpectRects(list.TakeVisible(DoubleRect(60, 0, 100, 100)), {{100, 10, 50, 20}});
     ExpectRects(list.TakeAll(), {{500, 500, 10, 10}});
