@@ -78,6 +78,34 @@ QSizeF layOut(QTextLayout& layout, double wrapWidth) {
     return QSizeF(width, y);
 }
 
+// The raster engine hands the rows of a fill or an image draw of 96 device
+// rows or more to Qt's thread pool, in segments of about 64, and waits for
+// them: worth it for a large area, but for a narrow one (the strip a
+// sideways step exposes, a box crossing it) the hand-over costs far more
+// than the few pixels drawn, and a pool thread that is late to start makes
+// the frame late. Such areas are drawn in bands the engine draws at once.
+constexpr int kParallelRows = 96;          // device rows from which the engine hands rows to the pool, 96
+constexpr qint64 kSerialArea = 128 * 1024;  // device pixels below which an area is drawn in bands, 128 Ki
+
+// Whether r (logical pixels, `ratio` device pixels each) is drawn in bands.
+bool drawnInBands(const QRect& r, double ratio) {
+    const double rows = r.height() * ratio;
+    return rows >= kParallelRows && int((kParallelRows - 1) / ratio) >= 1 &&
+           rows * r.width() * ratio < double(kSerialArea);
+}
+
+// Calls f for r, or for bands of r of fewer than kParallelRows device rows
+// when r is small.
+template <class F>
+void inBands(const QRect& r, double ratio, F&& f) {
+    if (!drawnInBands(r, ratio)) {
+        f(r);
+        return;
+    }
+    const int band = int((kParallelRows - 1) / ratio);
+    for (int y = r.top(); y <= r.bottom(); y += band) f(QRect(r.left(), y, r.width(), std::min(band, r.bottom() + 1 - y)));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Impl
@@ -98,7 +126,7 @@ bool Graphics::Impl::fillPlainly(const QRect& r, const QColor& c, QPainter::Comp
     if (!plainPainter()) return false;
     if (picture) picture->impl().ReadyLogical(r);
     if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(mode);
-    painter->fillRect(r, c);
+    inBands(r, ratio(), [&](const QRect& b) { painter->fillRect(b, c); });
     if (mode != QPainter::CompositionMode_SourceOver) painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
 }
@@ -134,8 +162,11 @@ bool Graphics::Impl::drawPlainly(const Picture& src, const QRect& source, const 
     // Under a paint event's clip of several rectangles the raster engine
     // draws an image many times slower than under one rectangle: the
     // target, which lies within the clip, is made the clip for the draw.
-    painter->setClipRect(target, Qt::ReplaceClip);
-    painter->drawImage(QPoint(target.x(), target.y()), image, pixels);
+    inBands(target, r, [&](const QRect& b) {
+        painter->setClipRect(b, Qt::ReplaceClip);
+        painter->drawImage(QPoint(b.x(), b.y()), image,
+                           QRect(QPoint((b.x() - dx) * ir, (b.y() - dy) * ir), b.size() * ir) & image.rect());
+    });
     painter->setClipping(false);
     return true;
 }
@@ -254,7 +285,19 @@ void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QR
         return;
     }
     if (toTarget.type() <= QTransform::TxScale) {
-        p.drawImage(target, image, QRectF(imageRect));
+        const QRect drawn = target.toAlignedRect() & visible;
+        if (!drawnInBands(drawn, ratio())) {
+            p.drawImage(target, image, QRectF(imageRect));
+            return;
+        }
+        // Each band under a clip of its own: the mapping, and so every
+        // pixel, is the same as in one draw.
+        inBands(drawn, ratio(), [&](const QRect& band) {
+            p.save();
+            p.setClipRect(band, Qt::IntersectClip);
+            p.drawImage(target, image, QRectF(imageRect));
+            p.restore();
+        });
     } else {
         const QTransform old = p.worldTransform();
         p.setWorldTransform(toTarget, true);
@@ -460,6 +503,7 @@ QRect drawnReach(const QTransform& toTarget, const QRect& source, const QRect& v
 void Graphics::DrawPicture(const Picture& p, int x, int y) {
     const QTransform toTarget = QTransform::fromTranslate(x, y);
     const QRect source(0, 0, p.Width(), p.Height());
+    if (impl_->drawPlainly(p, source, toTarget)) return;
     impl_->paint([&](QPainter& painter) { impl_->drawPictureMapped(painter, p, source, toTarget); },
                  drawnReach(toTarget, source, impl_->visibleRect()));
 }

@@ -8,11 +8,15 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QSemaphore>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 #include <ostream>
+#include <thread>
 
 #include "host/graphics.h"
 #include "host/picture.h"
@@ -290,6 +294,68 @@ TEST(Picture, DrawingInAPaintSessionReachesEveryRowItDraws) {
                 if (x == 1 && y == 101) want = background;
                 ASSERT_EQ(at(*p, x, y), want) << x << ", " << y;
             }
+    }
+}
+
+// A tall, narrow fill or picture (the strip a sideways step exposes) is
+// drawn on the calling thread, every row of it, at any pixel ratio: with
+// Qt's thread pool busy elsewhere it neither waits for it nor misses a row.
+TEST(Graphics, TallNarrowDrawsStayOnTheCallingThreadAndReachEveryRow) {
+    const int w = 12, h = 700;
+    const double ratios[] = {1.0, 2.0};
+    std::vector<PicturePtr> columns, halves, targets;
+    for (const double ratio : ratios) {
+        columns.push_back(filledAlpha(3, 600, kGreen, ratio));
+        halves.push_back(filledAlpha(1, 300, kBlue, ratio));
+        targets.push_back(Picture::NewAlpha(w, h, ratio));
+    }
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore started, release, done;
+    std::atomic<bool> waitedForPool{false};
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(threads);  // every pool thread is busy now
+    // Should a draw wait for the pool, the pool is freed after a while and
+    // the test fails instead of hanging.
+    std::thread watchdog([&] {
+        if (!done.tryAcquire(1, 10000)) {
+            waitedForPool = true;
+            release.release(threads);
+        }
+    });
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        host::PaintSession session(targets[i]->Graphics());
+        host::Graphics& g = targets[i]->Graphics();
+        g.setForeColor(kRed);
+        g.FillRect(1, 20, 2, 650);          // rows 20..669, columns 1..2
+        g.DrawPicture(*columns[i], 6, 50);  // rows 50..649, columns 6..8
+        g.DrawPictureAt(*halves[i], 10, 50, 1, 600, 0, 0, 1, 300);  // magnified: rows 50..649, column 10
+    }
+    const bool waited = waitedForPool;
+    done.release();
+    watchdog.join();
+    if (!waited) release.release(threads);
+    pool->waitForDone();
+    EXPECT_FALSE(waited) << "a narrow draw waited for Qt's thread pool";
+
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const int r = int(ratios[i]);
+        int wrong = 0;
+        for (int y = 0; y < h * r; ++y)
+            for (int x = 0; x < w * r; ++x) {
+                Color want = kClear;
+                if (x >= 1 * r && x < 3 * r && y >= 20 * r && y < 670 * r) want = kRed;
+                if (x >= 6 * r && x < 9 * r && y >= 50 * r && y < 650 * r) want = kGreen;
+                if (x >= 10 * r && x < 11 * r && y >= 50 * r && y < 650 * r) want = kBlue;
+                if (at(*targets[i], x, y) != want && wrong++ == 0)
+                    ADD_FAILURE() << "ratio " << r << ", device pixel " << x << ", " << y;
+            }
+        EXPECT_EQ(wrong, 0) << "ratio " << r;
     }
 }
 
