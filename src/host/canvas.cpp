@@ -537,7 +537,12 @@ double Canvas::DevicePixelRatio() const {
 }
 
 void Canvas::RenderInto(Picture& target, const std::vector<Rect>& areas) {
-    Guard("paint", [&] { Paint(target.Graphics(), areas); });
+    Guard("paint", [&] {
+        // One painter for the whole paint, as on screen, instead of one a
+        // drawing call.
+        PaintSession session(target.Graphics());
+        Paint(target.Graphics(), areas);
+    });
 }
 
 }  // namespace host

@@ -392,7 +392,7 @@ void Graphics::FillRect(int x, int y, int width, int height) {
     const QColor c = qt::toQColor(impl_->state.fore);
     if (impl_->fillPlainly(r, c, QPainter::CompositionMode_SourceOver)) return;
     if (impl_->fillWhole(r, c, QPainter::CompositionMode_SourceOver)) return;
-    impl_->paint([&](QPainter& p) { p.fillRect(r, c); }, r);
+    impl_->paint([&](QPainter& p) { inBands(r, impl_->ratio(), [&](const QRect& b) { p.fillRect(b, c); }); }, r);
 }
 
 void Graphics::ClearRect(int x, int y, int width, int height) {
@@ -404,7 +404,7 @@ void Graphics::ClearRect(int x, int y, int width, int height) {
     impl_->paint(
         [&](QPainter& p) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(r, c);
+            inBands(r, impl_->ratio(), [&](const QRect& b) { p.fillRect(b, c); });
         },
         r);
 }
