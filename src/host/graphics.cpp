@@ -87,23 +87,44 @@ QSizeF layOut(QTextLayout& layout, double wrapWidth) {
 constexpr int kParallelRows = 96;          // device rows from which the engine hands rows to the pool, 96
 constexpr qint64 kSerialArea = 128 * 1024;  // device pixels below which an area is drawn in bands, 128 Ki
 
+// Logical rows a band, a whole number of device rows each band so that a
+// row between two bands belongs to one of them alone (drawn twice, a
+// translucent row would darken; by neither, it would be left out), and few
+// enough that a band that also starts partway into a device row stays under
+// kParallelRows. 0 at a ratio with no such band.
+int bandRows(double ratio) {
+    const int most = int((kParallelRows - 2) / ratio);
+    int step = 0;  // the fewest logical rows that make whole device rows
+    for (int m = 1; m <= most && step == 0; ++m)
+        if (std::abs(m * ratio - std::round(m * ratio)) < 1e-9) step = m;
+    return step == 0 ? 0 : most / step * step;
+}
+
 // Whether r (logical pixels, `ratio` device pixels each) is drawn in bands.
 bool drawnInBands(const QRect& r, double ratio) {
     const double rows = r.height() * ratio;
-    return rows >= kParallelRows && int((kParallelRows - 1) / ratio) >= 1 &&
-           rows * r.width() * ratio < double(kSerialArea);
+    return rows >= kParallelRows - 1 && rows * r.width() * ratio < double(kSerialArea) && bandRows(ratio) > 0;
 }
 
-// Calls f for r, or for bands of r of fewer than kParallelRows device rows
-// when r is small.
+// Calls f for r, or, when r is small and tall, for bands of it that the
+// engine draws on the calling thread; the bands meet on whole device rows.
 template <class F>
 void inBands(const QRect& r, double ratio, F&& f) {
     if (!drawnInBands(r, ratio)) {
         f(r);
         return;
     }
-    const int band = int((kParallelRows - 1) / ratio);
-    for (int y = r.top(); y <= r.bottom(); y += band) f(QRect(r.left(), y, r.width(), std::min(band, r.bottom() + 1 - y)));
+    const int band = bandRows(ratio);
+    const int end = r.bottom() + 1;
+    // Band edges at multiples of `band`: whole device rows wherever r starts.
+    int y = r.top();
+    int next = (y >= 0 ? y / band : -((-y + band - 1) / band)) * band + band;
+    while (y < end) {
+        const int to = std::min(next, end);
+        f(QRect(r.left(), y, r.width(), to - y));
+        y = to;
+        next += band;
+    }
 }
 
 }  // namespace

@@ -298,14 +298,16 @@ TEST(Picture, DrawingInAPaintSessionReachesEveryRowItDraws) {
 }
 
 // A tall, narrow fill or picture (the strip a sideways step exposes) is
-// drawn on the calling thread, every row of it, at any pixel ratio: with
-// Qt's thread pool busy elsewhere it neither waits for it nor misses a row.
-TEST(Graphics, TallNarrowDrawsStayOnTheCallingThreadAndReachEveryRow) {
-    const int w = 12, h = 700;
-    const double ratios[] = {1.0, 2.0};
-    std::vector<PicturePtr> columns, halves, targets;
+// drawn on the calling thread, every row of it once, at any pixel ratio:
+// with Qt's thread pool busy elsewhere it neither waits for it nor misses or
+// doubles a row.
+TEST(Graphics, TallNarrowDrawsStayOnTheCallingThreadAndReachEveryRowOnce) {
+    const int w = 20, h = 700;
+    const double ratios[] = {1.0, 1.5, 2.0};
+    std::vector<PicturePtr> columns, halves, glassy, targets;
     for (const double ratio : ratios) {
         columns.push_back(filledAlpha(3, 600, kGreen, ratio));
+        glassy.push_back(filledAlpha(3, 640, Color(0, 0, 255, 128), ratio));
         halves.push_back(filledAlpha(1, 300, kBlue, ratio));
         targets.push_back(Picture::NewAlpha(w, h, ratio));
     }
@@ -332,9 +334,12 @@ TEST(Graphics, TallNarrowDrawsStayOnTheCallingThreadAndReachEveryRow) {
         host::PaintSession session(targets[i]->Graphics());
         host::Graphics& g = targets[i]->Graphics();
         g.setForeColor(kRed);
-        g.FillRect(1, 20, 2, 650);          // rows 20..669, columns 1..2
-        g.DrawPicture(*columns[i], 6, 50);  // rows 50..649, columns 6..8
+        g.FillRect(1, 20, 2, 650);                                   // rows 20..669, columns 1..2
+        g.DrawPicture(*columns[i], 6, 50);                           // rows 50..649, columns 6..8
         g.DrawPictureAt(*halves[i], 10, 50, 1, 600, 0, 0, 1, 300);  // magnified: rows 50..649, column 10
+        g.setForeColor(Color(255, 0, 0, 128));                       // half transparent
+        g.FillRect(12, 21, 3, 640);                                  // from an odd row: rows 21..660
+        g.DrawPicture(*glassy[i], 16, 21);                           // half transparent too: rows 21..660
     }
     const bool waited = waitedForPool;
     done.release();
@@ -344,18 +349,30 @@ TEST(Graphics, TallNarrowDrawsStayOnTheCallingThreadAndReachEveryRow) {
     EXPECT_FALSE(waited) << "a narrow draw waited for Qt's thread pool";
 
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        const int r = int(ratios[i]);
+        const double r = ratios[i];
+        SCOPED_TRACE(r);
+        // Each translucent column is one colour from its first whole device
+        // row to its last, in a column of device pixels inside it.
+        for (const int column : {13, 17}) {
+            const int x = int(std::ceil(column * r));
+            const Color middle = at(*targets[i], x, int(340 * r));
+            EXPECT_NE(middle, kClear);
+            for (int y = int(std::ceil(21 * r)) + 1; y < int(660 * r) - 1; ++y)
+                ASSERT_EQ(at(*targets[i], x, y), middle) << "column " << column << ", device row " << y;
+        }
+        if (r != std::floor(r)) continue;
+        // At whole ratios, every device pixel of the opaque draws.
+        const int k = int(r);
         int wrong = 0;
-        for (int y = 0; y < h * r; ++y)
-            for (int x = 0; x < w * r; ++x) {
+        for (int y = 0; y < h * k; ++y)
+            for (int x = 0; x < 12 * k; ++x) {
                 Color want = kClear;
-                if (x >= 1 * r && x < 3 * r && y >= 20 * r && y < 670 * r) want = kRed;
-                if (x >= 6 * r && x < 9 * r && y >= 50 * r && y < 650 * r) want = kGreen;
-                if (x >= 10 * r && x < 11 * r && y >= 50 * r && y < 650 * r) want = kBlue;
-                if (at(*targets[i], x, y) != want && wrong++ == 0)
-                    ADD_FAILURE() << "ratio " << r << ", device pixel " << x << ", " << y;
+                if (x >= 1 * k && x < 3 * k && y >= 20 * k && y < 670 * k) want = kRed;
+                if (x >= 6 * k && x < 9 * k && y >= 50 * k && y < 650 * k) want = kGreen;
+                if (x >= 10 * k && x < 11 * k && y >= 50 * k && y < 650 * k) want = kBlue;
+                if (at(*targets[i], x, y) != want && wrong++ == 0) ADD_FAILURE() << "device pixel " << x << ", " << y;
             }
-        EXPECT_EQ(wrong, 0) << "ratio " << r;
+        EXPECT_EQ(wrong, 0);
     }
 }
 
