@@ -88,7 +88,8 @@ void Scroller::setScrollength(Int32 v) {
         setHeight(v);
     else
         setWidth(v);
-    Rendering = nullptr;
+    // The picture is kept where it can be drawn at the new length (see
+    // RenderingFits): the length changes with every zoom and resize.
 }
 
 void Scroller::setHasBorder(bool v) {
@@ -246,7 +247,26 @@ void Scroller::DrawInto(host::Graphics& g) {
 
     PrepareImage(ratio);
     if (Rendering) {
-        g.DrawPicture(*Rendering, mLeft, mTop);
+        const int length = Scrollength();
+        const int had = vertical ? Rendering->Height() : Rendering->Width();
+        if (had == length) {
+            g.DrawPicture(*Rendering, mLeft, mTop);
+            return;
+        }
+        // Drawn at another length: both rounded ends as they are, and the
+        // straight part between them, the same all along, stretched or
+        // shrunk to fill the rest.
+        const int across = vertical ? int(w) : int(h);
+        const int end = CapLength();
+        auto part = [&](int at, int size, int from, int fromSize) {
+            if (vertical)
+                g.DrawPicture(*Rendering, mLeft, mTop + at, across, size, 0, from, across, fromSize);
+            else
+                g.DrawPicture(*Rendering, mLeft + at, mTop, size, across, from, 0, fromSize, across);
+        };
+        part(0, end, 0, end);
+        part(end, length - 2 * end, end, had - 2 * end);
+        part(length - end, end, had - end, end);
         return;
     }
     if (singleBytes(w, h, ratio) <= kImageBudget) return;  // the pictures could not be had
@@ -268,9 +288,29 @@ void Scroller::DrawInto(host::Graphics& g) {
     g.FillRoundRect(int(left), int(top), int(right - left), int(bottom - top), arc, arc);
 }
 
+Scroller::Int32 Scroller::CapLength() const {
+    // The rounded end's radius, with the pixels its smoothing reaches.
+    const std::int64_t across = vertical ? mWidth : mHeight;
+    const std::int64_t arc = std::min<std::int64_t>(mSize, std::int64_t(mWidth) + mHeight);
+    return Int32(std::clamp<std::int64_t>((arc + 1) / 2 + 2, 0, std::max<std::int64_t>(across, 0) + 2));
+}
+
+bool Scroller::RenderingFits(double ratio) const {
+    if (!Rendering || Rendering->DevicePixelRatio() != ratio) return false;
+    if ((vertical ? Rendering->Width() : Rendering->Height()) != (vertical ? mWidth : mHeight)) return false;
+    const Int32 had = vertical ? Rendering->Height() : Rendering->Width();
+    if (had == Scrollength()) return true;
+    // Another length: the parts must meet on whole device pixels (at a
+    // fractional ratio a part would be resampled, and parts would overlap),
+    // and both lengths must hold both ends and a straight part.
+    if (ratio != std::floor(ratio)) return false;
+    const std::int64_t least = 2 * std::int64_t(CapLength()) + 2;
+    return had >= least && Scrollength() >= least;
+}
+
 void Scroller::PrepareImage(double ratio) {
     if (!(ratio > 0)) ratio = 1;
-    if (Rendering && Rendering->DevicePixelRatio() != ratio) Rendering = nullptr;
+    if (!RenderingFits(ratio)) Rendering = nullptr;
     const std::int64_t w = mWidth;
     const std::int64_t h = mHeight;
     if (w <= 0 || h <= 0 || Rendering) return;
@@ -322,8 +362,14 @@ void Scroller::PrepareImage(double ratio) {
                 mg.setForeColor(host::Color::FromHSV(0, 0, 1 - mOpacity / 100.0));
                 mg.FillRoundRect(1, 1, W * 2, H * 2, s2, s2);
 
-                mask->Graphics().DrawPicture(*maskSource, 0, 0, W, H, 0, 0, PW, PH);
-                finished->Graphics().DrawPicture(*work, 0, 0, W, H, 0, 0, PW, PH);
+                // Across the thumb the margin is taken in, for soft sides;
+                // along it the scale is exactly one half, so that the ends
+                // come out the same whatever the length (a thumb is drawn
+                // at other lengths from its ends and its straight part).
+                const int sx = vertical ? 0 : 1, sy = vertical ? 1 : 0;
+                const int sw = vertical ? PW : W * 2, sh = vertical ? H * 2 : PH;
+                mask->Graphics().DrawPicture(*maskSource, 0, 0, W, H, sx, sy, sw, sh);
+                finished->Graphics().DrawPicture(*work, 0, 0, W, H, sx, sy, sw, sh);
             } else {
                 // Too large to draw at twice the size: at its own.
                 const int s1 = int(std::min<std::int64_t>(S, w + h));

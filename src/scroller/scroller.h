@@ -123,6 +123,13 @@ protected:
     void setVisible(bool v);
     Int32 Scrollength() const { return vertical ? mHeight : mWidth; }
     void setScrollength(Int32 v);
+    // Pixels at each end of the thumb that its rounding reaches; the
+    // straight part between them is the same all along.
+    Int32 CapLength() const;
+    // Whether Rendering can show the thumb now, at the given device pixel
+    // ratio: as it is, or at another length by its ends and a stretched
+    // straight part.
+    bool RenderingFits(double ratio) const;
     void AnimateVisible(host::Timer* sender);
     Int32 AvailableRange() const;
 };

@@ -247,8 +247,10 @@ TEST_F(ScrollerModelTest, LookSettersDropTheRenderingMovesKeepIt) {
     v.setOpacity(70);
     EXPECT_FALSE(v.Rendering);
     ASSERT_TRUE(redraw());
-    v.setMaximum(150);  // a new thumb length
-    EXPECT_FALSE(v.Rendering);
+    const int length = v.Height();
+    v.setMaximum(150);  // a new thumb length: drawn from the same picture
+    ASSERT_NE(v.Height(), length);
+    EXPECT_TRUE(v.Rendering);
     ASSERT_TRUE(redraw());
     v.setFillColor(host::Color(1, 2, 3));
     EXPECT_FALSE(v.Rendering);
@@ -263,6 +265,74 @@ TEST_F(ScrollerModelTest, BoundsFollowTheThumb) {
     EXPECT_EQ(v.Bounds->top(), -12);
     EXPECT_EQ(v.Bounds->right(), 24);
     EXPECT_EQ(v.Bounds->bottom(), 2);
+}
+
+// A thumb whose length changes (a zoom, a resize) is drawn from the picture
+// it has, its ends as they are and its straight part stretched or shrunk,
+// and looks as a picture made at the new length does; too short for both
+// ends, or at a fractional pixel ratio, it gets a picture of its own.
+TEST(ScrollerLength, AThumbOfANewLengthLooksAsIfMadeAtIt) {
+    struct Case {
+        const char* name;
+        bool vertical, border;
+        int from, to;
+        double ratio;
+        bool kept;  // the picture made at `from` draws the thumb at `to`
+    } cases[] = {
+        {"vertical, longer", true, false, 60, 300, 1, true},
+        {"vertical, shorter, ring", true, true, 300, 45, 1, true},
+        {"horizontal, longer, ring", false, true, 50, 210, 1, true},
+        {"horizontal, shorter", false, false, 240, 70, 1, true},
+        {"vertical, longer, ratio 2", true, false, 60, 250, 2, true},
+        {"vertical, longer, ratio 1.5", true, false, 60, 250, 1.5, false},
+        {"vertical, too short for both ends", true, false, 200, 12, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::DriftpaneProbe pane;
+        pane.setSize(500, 400);
+        auto thumb = [&](testsupport::ScrollerProbe& s, int length) {
+            s.setLeft(20);
+            s.setTop(30);
+            if (c.vertical)
+                s.setHeight(length);
+            else
+                s.setWidth(length);
+            s.setOpacity(80);
+            s.setFillColor(host::Color(255, 0, 0));
+            s.setBorderColor(host::Color(0, 255, 0));
+            s.setHasBorder(c.border);
+            s.setBorderWidth(4);
+        };
+        auto paint = [&](testsupport::ScrollerProbe& s) {
+            auto target = host::Picture::New32(400, 400, c.ratio);
+            target->Graphics().setForeColor(host::Color(0, 0, 255));
+            target->Graphics().FillRect(0, 0, 400, 400);
+            s.DrawInto(target->Graphics());
+            return target;
+        };
+        testsupport::ScrollerProbe changed(&pane, c.vertical, 10), fresh(&pane, c.vertical, 10);
+        thumb(changed, c.from);
+        paint(changed);
+        const host::PicturePtr had = changed.Rendering;
+        ASSERT_TRUE(had);
+        // As the bar does when the thumb length follows the content.
+        if (c.vertical)
+            changed.setHeight(c.to);
+        else
+            changed.setWidth(c.to);
+        thumb(fresh, c.to);
+        auto got = paint(changed), want = paint(fresh);
+        EXPECT_EQ(changed.Rendering == had, c.kept);
+        int worst = 0;
+        for (int y = 0; y < got->PixelHeight(); ++y)
+            for (int x = 0; x < got->PixelWidth(); ++x) {
+                const host::Color a = got->RGBSurface().Pixel(x, y), b = want->RGBSurface().Pixel(x, y);
+                worst = std::max({worst, std::abs(a.Red - b.Red), std::abs(a.Green - b.Green),
+                                  std::abs(a.Blue - b.Blue)});
+            }
+        EXPECT_LE(worst, 2);
+    }
 }
 
 // ---- Drawing -----------------------------------------------------------------
