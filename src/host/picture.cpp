@@ -43,37 +43,43 @@ constexpr std::int64_t kLargestSide = std::int64_t(1) << 29;
 constexpr std::int64_t kSystemZeroedBytes = std::int64_t(32) << 20;
 
 // The pixel storage of a picture of width x height logical pixels; the
-// limit counts device pixels.
-// With `zeroed`, every byte is 0 without being written: pages are mapped
-// where the picture is first used. Otherwise its memory is not written: the
-// picture fills it band by band.
-QImage allocate(int width, int height, QImage::Format format, double ratio = 1, bool zeroed = false) {
+// limit counts device pixels. Its memory is not written: the picture fills
+// it band by band. With `zeroLarge`, storage of kSystemZeroedBytes or more
+// is zeroed instead, without being written (`zeroed` says so): its pages
+// are mapped where the picture is first used.
+struct Storage {
+    QImage image;
+    bool zeroed = false;
+};
+Storage allocate(int width, int height, QImage::Format format, double ratio, bool zeroLarge) {
     if (width <= 0 || height <= 0)
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: width and height must be positive");
     const std::int64_t pw = devicePixels(width, ratio), ph = devicePixels(height, ratio);
+    // The sides first: within them the byte count cannot overflow.
+    if (pw > kLargestSide || ph > kLargestSide)
+        throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels: too large");
     const std::int64_t bytes = pw * ph * 4;
     if (bytes > Picture::MaxBytes())
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: it needs " + std::to_string(bytes) + " bytes, more than the limit of " +
                            std::to_string(Picture::MaxBytes()));
-    if (pw > kLargestSide || ph > kLargestSide)
-        throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels: too large");
-    QImage image;
-    if (zeroed) {
-        void* data = std::calloc(std::size_t(pw) * std::size_t(ph), 4);
+    Storage storage;
+    storage.zeroed = zeroLarge && bytes >= kSystemZeroedBytes;
+    if (storage.zeroed) {
+        void* data = std::calloc(std::size_t(bytes), 1);
         if (data)
-            image = QImage(static_cast<uchar*>(data), int(pw), int(ph), qsizetype(pw) * 4, format,
-                           [](void* info) { std::free(info); }, data);
+            storage.image = QImage(static_cast<uchar*>(data), int(pw), int(ph), qsizetype(pw) * 4, format,
+                                   [](void* info) { std::free(info); }, data);
     } else {
-        image = QImage(int(pw), int(ph), format);
+        storage.image = QImage(int(pw), int(ph), format);
     }
-    if (image.isNull())
+    if (storage.image.isNull())
         throw PictureError("cannot create a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels: out of memory");
-    image.setDevicePixelRatio(ratio);
-    return image;
+    storage.image.setDevicePixelRatio(ratio);
+    return storage;
 }
 
 int clampChannel(std::int32_t v) { return std::clamp<std::int32_t>(v, 0, 255); }
@@ -140,13 +146,11 @@ Picture::Picture(int width, int height, int depth, double ratio) : impl_(std::ma
     // before, and a large picture costs nothing at first. A very large alpha
     // picture takes zeroed pages from the system instead, which are mapped
     // only where it is drawn, not across the whole width of a band.
-    const std::int64_t pw = devicePixels(width, ratio), ph = devicePixels(height, ratio);
-    const bool zeroed = impl_->alpha && pw > 0 && ph > 0 && pw <= kLargestSide && ph <= kLargestSide &&
-                        pw * ph * 4 >= kSystemZeroedBytes;
-    impl_->image = allocate(width, height,
-                            impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio,
-                            zeroed);
-    if (!zeroed) impl_->FillLazily(impl_->alpha ? 0u : kWhite);
+    Storage storage =
+        allocate(width, height, impl_->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, ratio,
+                 impl_->alpha);
+    impl_->image = std::move(storage.image);
+    if (!storage.zeroed) impl_->FillLazily(impl_->alpha ? 0u : kWhite);
     impl_->devicePixelRatio = ratio;
     impl_->width = width;
     impl_->height = height;

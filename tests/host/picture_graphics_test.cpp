@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <thread>
@@ -383,6 +384,9 @@ TEST(Picture, ImpossibleSizesThrowPictureError) {
         EXPECT_THROW(Picture(s[0], s[1], 32), host::PictureError) << s[0] << " x " << s[1];
     }
     EXPECT_THROW(Picture(4, 4, 24), host::PictureError);
+    // Sides whose byte count would not fit in 64 bits.
+    const int most = std::numeric_limits<int>::max();
+    EXPECT_THROW(Picture::NewAlpha(most, most, 16), host::PictureError);
 
     MaxBytesGuard guard;
     Picture::SetMaxBytes(1000);
