@@ -100,23 +100,24 @@ int bandRows(double ratio) {
     return step == 0 ? 0 : most / step * step;
 }
 
-// Whether r (logical pixels, `ratio` device pixels each) is drawn in bands.
-bool drawnInBands(const QRect& r, double ratio) {
+// Logical rows a band of r (logical pixels, `ratio` device pixels each),
+// or 0 when r is drawn whole: when it is large, or short enough already.
+int bandRowsFor(const QRect& r, double ratio) {
     const double rows = r.height() * ratio;
-    return rows >= kParallelRows - 1 && rows * r.width() * ratio < double(kSerialArea) && bandRows(ratio) > 0;
+    if (rows < kParallelRows - 1 || rows * r.width() * ratio >= double(kSerialArea)) return 0;
+    return bandRows(ratio);
 }
 
-// Calls f for r, or, when r is small and tall, for bands of it that the
-// engine draws on the calling thread; the bands meet on whole device rows.
+// Calls f for r, or for bands of `band` logical rows of it when band is
+// positive; the band edges lie at multiples of `band`, on whole device rows
+// wherever r starts.
 template <class F>
-void inBands(const QRect& r, double ratio, F&& f) {
-    if (!drawnInBands(r, ratio)) {
+void forBands(const QRect& r, int band, F&& f) {
+    if (band <= 0) {
         f(r);
         return;
     }
-    const int band = bandRows(ratio);
     const int end = r.bottom() + 1;
-    // Band edges at multiples of `band`: whole device rows wherever r starts.
     int y = r.top();
     int next = (y >= 0 ? y / band : -((-y + band - 1) / band)) * band + band;
     while (y < end) {
@@ -125,6 +126,13 @@ void inBands(const QRect& r, double ratio, F&& f) {
         y = to;
         next += band;
     }
+}
+
+// Calls f for r, or, when r is small and tall, for bands of it that the
+// engine draws on the calling thread.
+template <class F>
+void inBands(const QRect& r, double ratio, F&& f) {
+    forBands(r, bandRowsFor(r, ratio), std::forward<F>(f));
 }
 
 }  // namespace
@@ -307,15 +315,16 @@ void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QR
     }
     if (toTarget.type() <= QTransform::TxScale) {
         const QRect drawn = target.toAlignedRect() & visible;
-        if (!drawnInBands(drawn, ratio())) {
+        const int band = bandRowsFor(drawn, ratio());
+        if (band == 0) {
             p.drawImage(target, image, QRectF(imageRect));
             return;
         }
         // Each band under a clip of its own: the mapping, and so every
         // pixel, is the same as in one draw.
-        inBands(drawn, ratio(), [&](const QRect& band) {
+        forBands(drawn, band, [&](const QRect& rows) {
             p.save();
-            p.setClipRect(band, Qt::IntersectClip);
+            p.setClipRect(rows, Qt::IntersectClip);
             p.drawImage(target, image, QRectF(imageRect));
             p.restore();
         });
