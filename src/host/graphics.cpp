@@ -314,6 +314,7 @@ void Graphics::Impl::drawPictureMapped(QPainter& p, const Picture& src, const QR
         return;
     }
     if (toTarget.type() <= QTransform::TxScale) {
+        if (!state.smooth && drawNearest(p, image, imageRect, partF, sr, toTarget, visible)) return;
         const QRect drawn = target.toAlignedRect() & visible;
         const int band = bandRowsFor(drawn, ratio());
         if (band == 0) {
@@ -396,6 +397,62 @@ void Graphics::Impl::drawSampled(QPainter& p, const QImage& image, const QRect& 
         }
     }
     p.drawImage(QRectF(area), out, QRectF(out.rect()));
+}
+
+bool Graphics::Impl::drawNearest(QPainter& p, const QImage& image, const QRect& imageRect, const QRectF& part,
+                                 double sourceRatio, const QTransform& toTarget, const QRect& visible) const {
+    const double tr = ratio();
+    if (tr != std::floor(tr) || tr < 1) return false;
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return false;
+    const QRect area = toTarget.mapRect(part).toAlignedRect() & visible;
+    if (area.isEmpty()) return true;
+    const int t = int(tr);
+    const int ow = area.width() * t, oh = area.height() * t;
+    // The source pixel (relative to the image) of each target column and
+    // row of device pixels, -1 where the centre falls outside the part.
+    auto sources = [&](int count, double origin, double offset, double scale, double lo, double hi, int first) {
+        auto index = std::vector<int>(std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const double s = (origin + (i + 0.5) / tr - offset) / scale;
+            index[std::size_t(i)] = s < lo || s >= hi ? -1 : int(std::floor((s - lo) * sourceRatio)) + first;
+        }
+        return index;
+    };
+    const std::vector<int> column =
+        sources(ow, area.x(), toTarget.dx(), toTarget.m11(), part.left(), part.right(), imageRect.x());
+    const std::vector<int> row =
+        sources(oh, area.y(), toTarget.dy(), toTarget.m22(), part.top(), part.bottom(), imageRect.y());
+    QImage out(ow, oh, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return false;
+    const QRgb opaque = format == QImage::Format_RGB32 ? 0xff000000u : 0;
+    const int right = imageRect.right(), bottom = imageRect.bottom();
+    for (int j = 0; j < oh; ++j) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(j));
+        const int y = row[std::size_t(j)];
+        if (j > 0 && y == row[std::size_t(j) - 1]) {
+            std::copy_n(reinterpret_cast<const QRgb*>(out.constScanLine(j - 1)), ow, line);
+            continue;
+        }
+        if (y < 0) {
+            std::fill_n(line, ow, 0u);
+            continue;
+        }
+        const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(std::min(y, bottom)));
+        for (int i = 0; i < ow; ++i) {
+            const int x = column[std::size_t(i)];
+            line[i] = x < 0 ? 0u : in[std::min(x, right)] | opaque;
+        }
+    }
+    out.setDevicePixelRatio(tr);
+    // One clip rectangle: under a paint event's clip of many the engine
+    // blends an image many times slower.
+    p.setClipRect(area, Qt::ReplaceClip);
+    inBands(area, tr, [&](const QRect& b) {
+        p.drawImage(b.topLeft(), out, QRect((b.x() - area.x()) * t, (b.y() - area.y()) * t, b.width() * t,
+                                             b.height() * t));
+    });
+    return true;
 }
 
 // ---------------------------------------------------------------- Graphics

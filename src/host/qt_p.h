@@ -129,6 +129,14 @@ private:
     // device pixels of the picture (sourceRatio per logical pixel).
     void drawSampled(QPainter& p, const QImage& image, const QRect& imageRect, const QRectF& part,
                      double sourceRatio, const QTransform& toSource, const QRect& visible) const;
+    // Draws `part` of a picture scaled (no rotation) without smoothing: the
+    // nearest source pixel of each target pixel's centre is gathered into
+    // an image of the target area, which the engine blends unscaled (its
+    // own scaled blend works a pixel at a time). Arguments as for
+    // drawSampled; false, with nothing drawn, at a fractional target ratio
+    // or for an image of another format.
+    bool drawNearest(QPainter& p, const QImage& image, const QRect& imageRect, const QRectF& part,
+                     double sourceRatio, const QTransform& toTarget, const QRect& visible) const;
 };
 
 template <class F>

@@ -839,6 +839,71 @@ TEST(Graphics, ScaledDrawPictureFollowsInterpolation) {
     }
 }
 
+// Without smoothing, each target device pixel shows the source pixel under
+// its centre, blended over what was there, within the clip and the paint
+// event's region alone: enlarged, reduced, unevenly, from part of a picture,
+// at ratios 1 and 2, from a fractional place.
+TEST(Graphics, UnsmoothedScaledPicturesShowTheSourcePixelUnderEachCentre) {
+    struct Case {
+        int ratio;                          // of the screen and the picture
+        double x, y, w, h;                  // destination, logical pixels
+        int sx, sy, sw, sh;                 // source rectangle, logical pixels
+    };
+    const Case cases[] = {
+        {1, 1, 2, 18, 12, 0, 0, 9, 6},        // twice
+        {1, -2.25, 1.75, 27, 7, 1, 1, 6, 5},  // 4.5 across, 1.4 down, from a part
+        {2, 0.5, -1, 8, 14, 0, 0, 9, 6},      // reduced across, enlarged down
+        {2, 3, 2, 13.5, 9, 2, 1, 6, 4},       // 2.25 at ratio 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << " to " << c.x << "," << c.y << " " << c.w << "x"
+                                        << c.h);
+        const int W = 20, H = 16, r = c.ratio, PW = 9, PH = 6;
+        // Every device pixel of the picture its own colour; every third
+        // half transparent.
+        auto pic = Picture::NewAlpha(PW, PH, r);
+        QImage& src = host::qt::image(*pic);
+        for (int y = 0; y < PH * r; ++y)
+            for (int x = 0; x < PW * r; ++x)
+                src.setPixel(x, y, (x + y) % 3 ? qRgb(x * 13, y * 17, 200) : qRgba(x * 6, 0, y * 9, 128));
+        QImage screen(W * r, H * r, QImage::Format_ARGB32_Premultiplied);
+        screen.setDevicePixelRatio(r);
+        screen.fill(qRgb(255, 255, 0));
+        const QRegion paintRegion = QRegion(0, 0, 15, 5) + QRegion(4, 5, 12, 11);
+        {
+            QRegion devicePixels;
+            for (const QRect& a : paintRegion) devicePixels += QRect(a.topLeft() * r, a.size() * r);
+            screen.paintEngine()->setSystemClip(devicePixels);
+            QPainter painter(&screen);
+            auto g = host::qt::graphicsOnPainter(painter, W, H, Qt::black);
+            g->setInterpolation(false);
+            g->ClipToRect(host::Rect(1, 1, 17, 14));
+            g->DrawPictureAt(*pic, c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh);
+        }
+        const QRegion drawn = paintRegion & QRegion(1, 1, 17, 14);
+        for (int y = 0; y < H * r; ++y)
+            for (int x = 0; x < W * r; ++x) {
+                // The source point under the centre, logical pixels.
+                const double u = c.sx + ((x + 0.5) / r - c.x) * c.sw / c.w;
+                const double v = c.sy + ((y + 0.5) / r - c.y) * c.sh / c.h;
+                const bool fromPicture = u >= c.sx && v >= c.sy && u < c.sx + c.sw && v < c.sy + c.sh;
+                QRgb want = qRgb(255, 255, 0);
+                if (drawn.contains(QPoint(x / r, y / r)) && fromPicture) {
+                    // As stored: premultiplied.
+                    const QRgb pm = reinterpret_cast<const QRgb*>(
+                        src.constScanLine(int(std::floor(v * r))))[int(std::floor(u * r))];
+                    const int a = qAlpha(pm);
+                    auto over = [a](int sc, int dc) { return sc + dc * (255 - a) / 255; };
+                    want = qRgb(over(qRed(pm), 255), over(qGreen(pm), 255), over(qBlue(pm), 0));
+                }
+                const QRgb got = screen.pixel(x, y);
+                ASSERT_TRUE(std::abs(qRed(got) - qRed(want)) <= 2 && std::abs(qGreen(got) - qGreen(want)) <= 2 &&
+                            std::abs(qBlue(got) - qBlue(want)) <= 2)
+                    << "device pixel " << x << "," << y << ": got " << std::hex << got << ", want " << want;
+            }
+    }
+}
+
 TEST(Graphics, MaskedSourceDrawnThroughASubRectangle) {
     // Source: left half blue, right half green; mask: top half white
     // (transparent), bottom half black (opaque).
