@@ -79,7 +79,7 @@ void Driftpane::Open() {
 // stops once it returns (Gone). Pending repaints are dropped with it.
 void Driftpane::Close() {
     Closed = true;
-    for (auto* timer : {&MoverTimerX, &RefreshTimer, &DragScrollTimer}) {
+    for (auto* timer : {&MoverTimerX, &RefreshTimer, &DragScrollTimer, &ZoomSettleTimer}) {
         if (!*timer) continue;
         (*timer)->clearAction();
         (*timer)->setMode(host::Timer::Mode::Off);

@@ -481,6 +481,16 @@ protected:
     bool LayerReducible();
     // One build tick: renders deferred pieces for about a frame's time.
     void BuildTimerRun(host::Timer& t);
+    // Raster above zoom 1 enlarges the zoom-1 buffers at every paint. After
+    // a zoom change it does so without smoothing, at a fraction of the cost,
+    // until the zoom has stayed put for a moment; then the view is painted
+    // again, smoothed. Default false.
+    bool ZoomSettling = false;
+    std::unique_ptr<host::Timer> ZoomSettleTimer;  // fires once the zoom stayed put (150 ms); made on first need
+    // Starts (or restarts) the settling after a zoom change.
+    void StartZoomSettling();
+    // The settle timer fired: the view is painted again, smoothed.
+    void ZoomSettled(host::Timer& t);
     // Makes sure a reduced copy of the right kind, size and ratio exists;
     // false (and the layers drawn directly) when it cannot be had.
     bool EnsureReducedCopy(host::PicturePtr& scaled);

@@ -319,9 +319,16 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                 // buffer would hold it.
                 const bool layerAlone = !direct && RenderImage && !RenderDrag && !simulated &&
                                         RenderImage->DevicePixelRatio() == ratio;
+                // A buffer enlarged: unsmoothed while the zoom settles.
+                auto enlarge = [&](const host::Picture& buffer, int left, int top) {
+                    const bool smooth = g.Interpolation();
+                    if (ZoomSettling) g.setInterpolation(false);
+                    g.DrawPictureAt(buffer, snap(sb.left() + r.Left * z), snap(sb.top() + r.Top * z), r.Width * z,
+                                    r.Height * z, left, top, r.Width, r.Height);
+                    g.setInterpolation(smooth);
+                };
                 if (layerAlone) {
-                    g.DrawPictureAt(*RenderImage, snap(sb.left() + r.Left * z), snap(sb.top() + r.Top * z),
-                                    r.Width * z, r.Height * z, r.Left, r.Top, r.Width, r.Height);
+                    enlarge(*RenderImage, r.Left, r.Top);
                     ZoomBuffer = nullptr;
                 } else if (direct || !buildZoomBuffer(A, r)) {
                     drawScrollingImage();
@@ -329,8 +336,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                 } else {
                     // Enlarged at exactly the zoom, its pixel (0, 0) where
                     // content pixel (r.Left, r.Top) lies on screen.
-                    g.DrawPictureAt(*ZoomBuffer, snap(sb.left() + r.Left * z), snap(sb.top() + r.Top * z),
-                                    r.Width * z, r.Height * z, 0, 0, r.Width, r.Height);
+                    enlarge(*ZoomBuffer, 0, 0);
                 }
             }
         }

@@ -127,6 +127,7 @@ void Driftpane::setZoom(double z) {
         } else {
             ZoomRectComplete = nullptr;
         }
+        if (mrenderMode == Mode::Raster && z > 1 && Interpolation) StartZoomSettling();
         Invalidate(true);
     }
     LastBounds = nullptr;
@@ -146,6 +147,9 @@ constexpr double kBuildPiece = 256;
 constexpr double kBuildTickMs = 8;
 // Period of the build timer.
 constexpr std::int32_t kBuildPeriodMs = 5;
+// Time the zoom has to stay put before an enlarged view is smoothed: longer
+// than the gap between the steps of a wheel or pinch zoom.
+constexpr std::int32_t kZoomSettleMs = 150;
 
 }  // namespace
 
@@ -206,6 +210,25 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
     t.setMode(host::Timer::Mode::Off);
     // Everything is buffered: from now on the screen is painted from it.
     Invalidate(true);
+}
+
+void Driftpane::StartZoomSettling() {
+    ZoomSettling = true;
+    if (!ZoomSettleTimer) {
+        ZoomSettleTimer = std::make_unique<host::Timer>();
+        ZoomSettleTimer->setPeriod(kZoomSettleMs);
+        ZoomSettleTimer->setAction([this](host::Timer& t) { ZoomSettled(t); });
+    }
+    // Off and on again: the countdown restarts with every change.
+    ZoomSettleTimer->setMode(host::Timer::Mode::Off);
+    ZoomSettleTimer->setMode(host::Timer::Mode::Single);
+}
+
+void Driftpane::ZoomSettled(host::Timer&) {
+    if (Closed || !ZoomSettling) return;
+    ZoomSettling = false;
+    // Only a view that was enlarged without smoothing needs painting again.
+    if (mrenderMode == Mode::Raster && mZoom > 1 && Interpolation) PlatformInvalidate(0, 0, Width(), Height(), false);
 }
 
 void Driftpane::SetZoomPoint(const DoubleRectPtr& bounds) {

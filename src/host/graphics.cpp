@@ -86,6 +86,7 @@ QSizeF layOut(QTextLayout& layout, double wrapWidth) {
 // the frame late. Such areas are drawn in bands the engine draws at once.
 constexpr int kParallelRows = 96;          // device rows from which the engine hands rows to the pool, 96
 constexpr qint64 kSerialArea = 128 * 1024;  // device pixels below which an area is drawn in bands, 128 Ki
+constexpr int kNearestBandRows = 64;        // device rows gathered at a time by drawNearest, 64
 
 // Logical rows a band, a whole number of device rows each band so that a
 // row between two bands belongs to one of them alone (drawn twice, a
@@ -409,49 +410,64 @@ bool Graphics::Impl::drawNearest(QPainter& p, const QImage& image, const QRect& 
     if (area.isEmpty()) return true;
     const int t = int(tr);
     const int ow = area.width() * t, oh = area.height() * t;
-    // The source pixel (relative to the image) of each target column and
-    // row of device pixels, -1 where the centre falls outside the part.
-    auto sources = [&](int count, double origin, double offset, double scale, double lo, double hi, int first) {
+    // The source pixel of each target column and row of device pixels (of
+    // the image, within imageRect), -1 where the centre falls outside the
+    // part. The mapping keeps order, so the columns with a source pixel are
+    // one run.
+    auto sources = [&](int count, double origin, double offset, double scale, double lo, double hi, int first,
+                       int last) {
         auto index = std::vector<int>(std::size_t(count));
         for (int i = 0; i < count; ++i) {
             const double s = (origin + (i + 0.5) / tr - offset) / scale;
-            index[std::size_t(i)] = s < lo || s >= hi ? -1 : int(std::floor((s - lo) * sourceRatio)) + first;
+            index[std::size_t(i)] =
+                s < lo || s >= hi ? -1 : std::min(last, int(std::floor((s - lo) * sourceRatio)) + first);
         }
         return index;
     };
-    const std::vector<int> column =
-        sources(ow, area.x(), toTarget.dx(), toTarget.m11(), part.left(), part.right(), imageRect.x());
-    const std::vector<int> row =
-        sources(oh, area.y(), toTarget.dy(), toTarget.m22(), part.top(), part.bottom(), imageRect.y());
-    QImage out(ow, oh, QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull()) return false;
+    const std::vector<int> column = sources(ow, area.x(), toTarget.dx(), toTarget.m11(), part.left(), part.right(),
+                                            imageRect.x(), imageRect.right());
+    const std::vector<int> row = sources(oh, area.y(), toTarget.dy(), toTarget.m22(), part.top(), part.bottom(),
+                                         imageRect.y(), imageRect.bottom());
+    const auto firstColumn = std::find_if(column.begin(), column.end(), [](int x) { return x >= 0; });
+    const int i0 = int(firstColumn - column.begin());
+    const int i1 = int(std::find(firstColumn, column.end(), -1) - column.begin());
+    // Gathered and blended a band at a time, through one buffer kept for
+    // the thread: a view-sized image made for every draw would cost more in
+    // fresh pages than the draw itself, and bands of under kParallelRows
+    // device rows are blended on the calling thread.
+    const int bandRows = std::max(1, kNearestBandRows / t);  // logical rows
+    thread_local std::vector<QRgb> buffer;
+    const std::size_t needed = std::size_t(ow) * std::size_t(bandRows * t);
+    if (buffer.size() < needed) buffer.resize(needed);
     const QRgb opaque = format == QImage::Format_RGB32 ? 0xff000000u : 0;
-    const int right = imageRect.right(), bottom = imageRect.bottom();
-    for (int j = 0; j < oh; ++j) {
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(j));
-        const int y = row[std::size_t(j)];
-        if (j > 0 && y == row[std::size_t(j) - 1]) {
-            std::copy_n(reinterpret_cast<const QRgb*>(out.constScanLine(j - 1)), ow, line);
-            continue;
-        }
-        if (y < 0) {
-            std::fill_n(line, ow, 0u);
-            continue;
-        }
-        const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(std::min(y, bottom)));
-        for (int i = 0; i < ow; ++i) {
-            const int x = column[std::size_t(i)];
-            line[i] = x < 0 ? 0u : in[std::min(x, right)] | opaque;
-        }
-    }
-    out.setDevicePixelRatio(tr);
     // One clip rectangle: under a paint event's clip of many the engine
     // blends an image many times slower.
     p.setClipRect(area, Qt::ReplaceClip);
-    inBands(area, tr, [&](const QRect& b) {
-        p.drawImage(b.topLeft(), out, QRect((b.x() - area.x()) * t, (b.y() - area.y()) * t, b.width() * t,
-                                             b.height() * t));
-    });
+    for (int top = 0; top < area.height(); top += bandRows) {
+        const int rows = std::min(bandRows, area.height() - top);
+        for (int j = 0; j < rows * t; ++j) {
+            const int at = top * t + j;
+            QRgb* line = buffer.data() + std::size_t(j) * std::size_t(ow);
+            const int y = row[std::size_t(at)];
+            if (j > 0 && y == row[std::size_t(at) - 1]) {
+                std::copy_n(line - ow, ow, line);
+                continue;
+            }
+            if (y < 0 || i0 >= i1) {
+                std::fill_n(line, ow, 0u);
+                continue;
+            }
+            const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const int* from = column.data();
+            std::fill_n(line, i0, 0u);
+            for (int i = i0; i < i1; ++i) line[i] = in[from[i]] | opaque;
+            std::fill_n(line + i1, ow - i1, 0u);
+        }
+        QImage band(reinterpret_cast<const uchar*>(buffer.data()), ow, rows * t, ow * int(sizeof(QRgb)),
+                    QImage::Format_ARGB32_Premultiplied);
+        band.setDevicePixelRatio(tr);
+        p.drawImage(QPoint(area.x(), area.y() + top), band);
+    }
     return true;
 }
 

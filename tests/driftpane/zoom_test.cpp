@@ -428,3 +428,63 @@ TEST_F(ZoomFixture, ContentCoveringTheLayerShowsNoGapAfterZoomChanges) {
         EXPECT_EQ(wrong, 0);
     }
 }
+
+// Raster enlarges its buffers above zoom 1. Right after a zoom change it does
+// so without smoothing, which costs a fraction; once the zoom has stayed put
+// for a moment the whole view is painted again, smoothed, and no timer is
+// left running.
+TEST_F(ZoomFixture, RasterEnlargesUnsmoothedUntilTheZoomSettles) {
+    const host::Color red(255, 0, 0), blue(0, 0, 255);
+    pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr&, double s,
+                                          double ox, double oy) {
+        // Red then blue, meeting at content x = 300, from y = 200 to 280.
+        g.setForeColor(red);
+        g.FillRect(host::Int32((240 - ox) * s), host::Int32((200 - oy) * s), host::Int32(60 * s), host::Int32(80 * s));
+        g.setForeColor(blue);
+        g.FillRect(host::Int32((300 - ox) * s), host::Int32((200 - oy) * s), host::Int32(60 * s), host::Int32(80 * s));
+        return true;
+    };
+    auto settle = [](int ms) {
+        for (int t = 0; t < ms; t += 5) host::VirtualClock::Advance(5);
+    };
+    pane.setRenderMode(Driftpane::Mode::Raster);
+    pane.setZoomPoint(std::make_shared<host::Point>(300, 240));
+    pane.Refresh();
+    settle(100);
+    // Pixels of the row through the content's y = 240, around the edge,
+    // that are neither red nor blue: blended by smoothing.
+    auto blended = [&] {
+        auto screen = host::Picture::NewAlpha(400, 300);
+        pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
+        const int y = int(pane.scrollBounds()->top() + 240 * pane.Zoom());
+        int n = 0, red_ = 0, blue_ = 0;
+        for (int x = 170; x < 230; ++x) {
+            const host::Color c = screen->RGBSurface().Pixel(x, y);
+            if (c == red) ++red_;
+            else if (c == blue) ++blue_;
+            else ++n;
+        }
+        EXPECT_GT(red_, 0);
+        EXPECT_GT(blue_, 0);
+        return n;
+    };
+    pane.setZoom(1.5);
+    settle(100);
+    EXPECT_EQ(blended(), 0);
+    pane.setZoom(2);  // the countdown starts again
+    settle(100);
+    EXPECT_EQ(blended(), 0);
+    pane.platformInvalidations.clear();
+    settle(60);
+    ASSERT_FALSE(pane.platformInvalidations.empty());
+    EXPECT_EQ(pane.platformInvalidations.back(), host::Rect(0, 0, 400, 300));
+    EXPECT_GT(blended(), 0);
+    settle(3000);
+    EXPECT_EQ(host::VirtualClock::Running(), 0);
+
+    // Without smoothing there is nothing to settle.
+    pane.Interpolation = false;
+    pane.setZoom(3);
+    EXPECT_FALSE(pane.ZoomSettling);
+    EXPECT_EQ(blended(), 0);
+}

@@ -76,6 +76,7 @@ public:
     using Driftpane::ZoomDragging;
     using Driftpane::ZoomDrawing;
     using Driftpane::ZoomRect;
+    using Driftpane::ZoomSettling;
 
     using Driftpane::Screen;
     using Driftpane::ScreenShifts;
