@@ -481,6 +481,31 @@ protected:
     bool LayerReducible();
     // One build tick: renders deferred pieces for about a frame's time.
     void BuildTimerRun(host::Timer& t);
+    // ---- Overview ----
+    // A small picture of the whole scrolling layer, rendered by the refresh
+    // run from the content's changes in the modes that keep buffers. After a
+    // zoom change below 1 the view is drawn from it (ZoomPreview) while the
+    // build renders and reduces what the view shows, piece by piece; the
+    // sharp view follows once the build ends.
+    host::PicturePtr Overview;        // alpha, ratio 1; none until first needed or when it cannot be had
+    double OverviewScale = 0;         // overview pixels per content pixel (at most 1/4); 0 without an overview
+    RegionList OverviewPending;       // content areas whose overview pixels are out of date
+    bool ZoomPreview = false;         // the content in view is drawn from the overview; default false
+    std::vector<DoubleRectPtr> DeferredReductions;  // content parts the build reduces (held already)
+    // Records a content change for the overview.
+    void MarkOverview(const Vantry::DoubleRect& area);
+    // Brings the overview up to date (made anew at a new layer size);
+    // false when the host closed or destroyed the control meanwhile.
+    bool RenderOverview(const std::shared_ptr<bool>& alive);
+    // Whether the overview shows the whole layer as it is now.
+    bool OverviewReady() const;
+    // Whether the mode and the content call for an overview.
+    bool OverviewKept();
+    // Whether a refresh run has overview pieces left to render.
+    bool OverviewWaiting();
+    // Starts the build timer (see DeferRegionsInView).
+    void StartBuild();
+
     // Raster above zoom 1 enlarges the zoom-1 buffers at every paint. After
     // a zoom change it does so without smoothing, at a fraction of the cost,
     // until the zoom has stayed put for a moment; then the view is painted

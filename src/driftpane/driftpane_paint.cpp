@@ -98,13 +98,17 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     // those pieces directly, and the rest comes from the reduced copies
     // (all of it from the host when there is no reduced copy to show).
     const bool building = z < 1 && !DeferredRegionsScrolling.empty();
-    const bool direct = !buffersInUse || !mScrollingLayerSize || !ContentBuffered() ||
-                        (building && (!UseAlpha || !RenderImageScaled || !LayerBufferCurrent(RenderImage)));
+    // Until then, when the zoom change found an overview of the whole layer,
+    // the content in view comes from it instead.
+    const bool preview = z < 1 && ZoomPreview && buffersInUse && Overview && OverviewScale > 0 && UseAlpha &&
+                         mScrollingLayerSize && ContentBuffered();
+    const bool direct = !preview && (!buffersInUse || !mScrollingLayerSize || !ContentBuffered() ||
+                                     (building && (!UseAlpha || !RenderImageScaled || !LayerBufferCurrent(RenderImage))));
     // The pieces still waiting (content coordinates), joined along rows and
     // then down columns of the same span, so that the host is asked for a
     // few areas rather than for every piece.
     std::vector<DoubleRect> waiting;
-    if (building && !direct) {
+    if (building && !direct && !preview) {
         std::vector<DoubleRect> rows;
         for (const DoubleRectPtr& e : DeferredRegionsScrolling) {
             if (!rows.empty() && rows.back().top() == e->top() && rows.back().height() == e->height() &&
@@ -260,7 +264,16 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                             g.DrawPictureAt(*copy, sl, st, copy->Width(), copy->Height(), 0, 0, copy->Width(),
                                             copy->Height());
                     };
-                    if (waiting.empty()) {
+                    if (preview) {
+                        // Enlarged from the overview, unsmoothed: it is
+                        // shown for a few frames only.
+                        const host::Picture& o = *Overview;
+                        const double k = z / OverviewScale;
+                        const bool smooth = g.Interpolation();
+                        g.setInterpolation(false);
+                        g.DrawPictureAt(o, sl, st, o.Width() * k, o.Height() * k, 0, 0, o.Width(), o.Height());
+                        g.setInterpolation(smooth);
+                    } else if (waiting.empty()) {
                         drawCopy(RenderImageScaled);
                     } else {
                         // The waiting pieces on screen, on whole pixels.

@@ -69,6 +69,7 @@ void Driftpane::invalidateScrolling(double x, double y, double width, double hei
     // every other overlapping entry is absorbed into r. Then r is split into
     // the part in view, rendered by the next run, and the hidden pieces,
     // which wait in the list until they scroll into view.
+    MarkOverview(*r);
     InvalidRegionsScrolling.Add(r);
     InvalidRegionsScrolling.SplitLast(DoubleRect(std::max(0.0, -bounds.left() / mZoom),
                                                  std::max(0.0, -bounds.top() / mZoom), Width() / mZoom,
@@ -151,6 +152,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // Scrolling layer: only the parts in view are rendered and consumed;
     // the rest of each region stays listed until it scrolls into view.
     if (!InvalidRegionsScrolling.empty() && !RenderScrollingInView(render, alive)) return;
+    if (!RenderOverview(alive)) return;
     const std::size_t recordedBefore = InvalidRegionsScrolling.Additions();
 
     // Drag layer: every entry is consumed (none without scroll bounds).
@@ -191,7 +193,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // that were already waiting out of view arm nothing; the next recording
     // brings them up again.
     const bool pending = !InvalidRegionsDrag.empty() || !InvalidRegionsStatic.empty() || !InvalidRegions.empty() ||
-                         InvalidRegionsScrolling.Additions() != recordedBefore;
+                         InvalidRegionsScrolling.Additions() != recordedBefore || OverviewWaiting();
     if (pending)
         arm(RefreshTimer.get());
     else if (!armedBefore && RefreshTimer)
@@ -201,6 +203,13 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
 bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& alive) {
     if (InvalidRegionsScrolling.empty()) return true;
     const DoubleRect visible = VisibleContent();
+    // While the view is shown from the overview, what comes into view (the
+    // layout check after the zoom change may move the content) joins the
+    // build.
+    if (render && ZoomPreview && mZoom < 1 && LayerBufferCurrent(RenderImage)) {
+        DeferRegionsInView(visible);
+        return true;
+    }
     // A buffer made anew holds nothing yet: the whole layer is pending then,
     // and only what is in view is rendered now.
     if (render && PrepareRenderImage())

@@ -58,6 +58,12 @@ void Driftpane::setZoom(double z) {
         // What the reduced copy held was drawn at the old zoom.
         ZoomRectComplete = nullptr;
         ResumeDeferredRegions();
+        if (ZoomPreview) {
+            // The view shown from the overview is painted again whatever
+            // the new zoom.
+            ZoomPreview = false;
+            DeferredReductions.clear();
+        }
         setScrollBounds(r);
         if (RenderImageScaled && UseAlpha)
             RenderImageScaled->Graphics().ClearRect(0, 0, RenderImageScaled->Width(), RenderImageScaled->Height());
@@ -88,6 +94,9 @@ void Driftpane::setZoom(double z) {
         // change, and the host draws the view directly meanwhile. Masked
         // buffers are rendered at once: their reduced copy is not made
         // twice over the same pixels at a fractional screen ratio.
+        // With an overview of the whole layer, the first frame comes from it,
+        // and what the view shows is rendered and reduced afterwards.
+        const bool preview = buffered && z < 1 && UseAlpha && OverviewReady();
         if (buffered && z < 1 && UseAlpha) {
             // A buffer that is not there yet is made now, holding nothing:
             // the whole layer waits, and the part in view is rendered
@@ -105,7 +114,16 @@ void Driftpane::setZoom(double z) {
             DoubleRectPtr area = v->Clone();
             std::vector<DoubleRectPtr> parts;
             if (!DeferredRegionsScrolling.empty()) parts = HeldParts(*v);
-            if (DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts) {
+            if (preview) {
+                // Reduced by the build, the held parts first.
+                if (DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts)
+                    DeferredReductions.push_back(area->Clone());
+                else
+                    DeferredReductions = parts;
+                if (LayerReducible()) area = ZoomRect(area);
+                ZoomPreview = true;
+                StartBuild();
+            } else if (DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts) {
                 ZoomDrawing(area);
             } else {
                 // The pieces waiting to be rendered are reduced once they
@@ -165,6 +183,10 @@ void Driftpane::DeferRegionsInView(const DoubleRect& view) {
     }
     if (DeferredRegionsScrolling.empty()) return;
     DeferredBuffer = RenderImage;
+    StartBuild();
+}
+
+void Driftpane::StartBuild() {
     if (!BuildTimer) {
         BuildTimer = std::make_unique<host::Timer>();
         BuildTimer->setPeriod(kBuildPeriodMs);
@@ -191,12 +213,23 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         // Nothing to build into: the regions wait in the list as others do.
         if (!Closed) ResumeDeferredRegions();
         t.setMode(host::Timer::Mode::Off);
+        if (!Closed && ZoomPreview) {
+            ZoomPreview = false;
+            DeferredReductions.clear();
+            Invalidate(true);
+        }
         return;
     }
     const std::shared_ptr<bool> alive = Alive;
     // A buffer made anew since (by the refresh run) was rendered whole.
     if (RenderImage && RenderImage != DeferredBuffer.lock()) DeferredRegionsScrolling.clear();
     const double start = t.Now();
+    // The parts the buffer holds are reduced first: they take no rendering.
+    while (!DeferredReductions.empty() && t.Now() - start < kBuildTickMs) {
+        DoubleRectPtr area = DeferredReductions.front();
+        DeferredReductions.erase(DeferredReductions.begin());
+        ZoomDrawing(area);
+    }
     while (!DeferredRegionsScrolling.empty() && t.Now() - start < kBuildTickMs) {
         DoubleRectPtr area = DeferredRegionsScrolling.front();
         DeferredRegionsScrolling.erase(DeferredRegionsScrolling.begin());
@@ -206,9 +239,10 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         if (Gone(alive, this)) return;
         if (whole && LayerBufferCurrent(RenderImage)) DeferredRegionsScrolling.clear();
     }
-    if (!DeferredRegionsScrolling.empty()) return;
+    if (!DeferredRegionsScrolling.empty() || !DeferredReductions.empty()) return;
     t.setMode(host::Timer::Mode::Off);
     // Everything is buffered: from now on the screen is painted from it.
+    ZoomPreview = false;
     Invalidate(true);
 }
 

@@ -92,6 +92,7 @@ TEST_F(LayerBuffers, RasterFlushLeavesOnlyTheHostsDrawingInAnAlphaRenderImage) {
     int calls = 0;
     pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* mask, const DoubleRectPtr& area,
                                           double scale, double ox, double oy) {
+        if (pane.Overviewing(g)) return true;
         ++calls;
         EXPECT_EQ(&g, &pane.RenderImage->Graphics());  // drawn straight into the buffer
         EXPECT_EQ(mask, nullptr);
@@ -365,6 +366,7 @@ TEST(LayerBuffersFirstRefresh, OnlyWhatIsInViewIsRenderedAndTheRestOnceItScrolls
         const double boxX = 200 / z + 40, boxY = 10;
         p.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* mask, const DoubleRectPtr& a, double s,
                                            double ox, double oy) {
+            if (p.Overviewing(g)) return true;  // the overview of the whole layer, a quarter the size
             areas.push_back(a->Clone());
             FillContent(g, mask, boxX, boxY, 20, 20, s, ox, oy, kRed);
             return true;
@@ -448,8 +450,9 @@ TEST_F(LayerBuffers, NoDragBufferWithoutADragLayerAndNoStagingPictureWithAlpha) 
 TEST_F(LayerBuffers, VectorModeNeverRendersIntoBuffersAndHybridOnlyBelowZoomOne) {
     int scrolling = 0, drag = 0;
     std::vector<DoubleRectPtr> scrollingAreas;
-    pane.events.PaintScrollingLayer = [&](host::Graphics&, host::Graphics*, const DoubleRectPtr& a, double, double,
+    pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics*, const DoubleRectPtr& a, double, double,
                                           double) {
+        if (pane.Overviewing(g)) return true;
         ++scrolling;
         scrollingAreas.push_back(a->Clone());
         return true;

@@ -367,8 +367,11 @@ TEST_F(RegionsTest, LayersAreRenderedByTheRunOnlyWhenBufferedAtTheirZoom) {
         {Driftpane::Mode::Vector, 0.5, 0},
     };
     int scrollingPaints = 0, dragPaints = 0;
-    pane.events.PaintScrollingLayer = [&](host::Graphics&, host::Graphics*, const DoubleRectPtr&, double, double,
-                                          double) { return ++scrollingPaints, true; };
+    pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics*, const DoubleRectPtr&, double, double,
+                                          double) {
+        if (pane.Overviewing(g)) return true;  // the overview is rendered besides, in the modes that buffer
+        return ++scrollingPaints, true;
+    };
     pane.events.PaintDragLayer = [&](host::Graphics&, host::Graphics*, const DoubleRectPtr&, double, double,
                                      double) { return ++dragPaints, true; };
     for (const auto& c : cases) {
@@ -393,8 +396,9 @@ TEST_F(RegionsTest, ARunEndsWhenTheHostRecordsFromInsideItsPaintEvents) {
     Settle();
     bool recordAgain = true;
     int scrollingPaints = 0, dragPaints = 0;
-    pane.events.PaintScrollingLayer = [&](host::Graphics&, host::Graphics*, const DoubleRectPtr&, double, double,
+    pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics*, const DoubleRectPtr&, double, double,
                                           double) {
+        if (pane.Overviewing(g)) return true;
         ++scrollingPaints;
         if (recordAgain) pane.RefreshRectScrollingLayer(10, 10, 5, 5);
         return true;

@@ -333,44 +333,75 @@ TEST(ZoomReduced, ContentRedrawnBelowZoomOneAppearsAtHalfItsPositionAndSize) {
 // Content that comes into view with a zoom change below 1 and was never
 // rendered is rendered into the buffers piece by piece after the change; the
 // first frame is drawn by the host directly at the new zoom instead.
+// After a zoom change below 1 the content in view that the buffers do not
+// hold yet is rendered into them piece by piece, after the first frame. That
+// frame comes from the overview of the whole layer when the overview is up to
+// date; when it is not (the content changed just before the zoom change), the
+// host draws the missing parts directly.
 TEST_F(CountingFixture, NewlyVisibleContentIsBufferedAfterTheFirstFrame) {
-    pane.setRenderMode(Driftpane::Mode::Raster);
-    Flush();
-    pane.RefreshRectScrollingLayer(900, 700, 50, 50);  // out of view at zoom 1: waits
-    Flush();
-    std::vector<double> scales;
-    std::vector<Vantry::DoubleRect> areas;
-    pane.events.PaintScrollingLayer = [&](host::Graphics&, host::Graphics*, const Vantry::DoubleRectPtr& a, double s,
-                                          double, double) {
-        scales.push_back(s);
-        areas.push_back(*a);
-        return true;
-    };
-    pane.setZoom(0.3);
-    pane.RefreshTimerRun(pane.RefreshTimer.get());  // the run before the first frame
-    EXPECT_TRUE(scales.empty());                   // nothing rendered into the buffers yet
-    EXPECT_FALSE(pane.DeferredRegionsScrolling.empty());
-    auto screen = host::Picture::NewAlpha(400, 300);
-    pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
-    // The parts not buffered yet are drawn directly; what the buffers held
-    // at zoom 1 (the view, 400 x 300 content pixels) is not asked for,
-    // beyond the whole screen pixels at the edges of the parts.
-    ASSERT_FALSE(scales.empty());
-    for (std::size_t i = 0; i < scales.size(); ++i) {
-        EXPECT_EQ(scales[i], 0.3);
-        const Vantry::DoubleRect& a = areas[i];
-        EXPECT_TRUE(a.left() > 400 - 4 || a.top() > 300 - 4)
-            << "asked for " << a.left() << ", " << a.top() << ", " << a.width() << " x " << a.height();
-    }
+    for (const bool changedJustBefore : {false, true}) {
+        SCOPED_TRACE(changedJustBefore ? "changed just before" : "overview up to date");
+        pane.setZoom(1);
+        pane.setRenderMode(Driftpane::Mode::Raster);
+        Flush();
+        pane.RefreshRectScrollingLayer(900, 700, 50, 50);  // out of view at zoom 1: waits
+        Flush();
+        std::vector<double> scales;
+        std::vector<Vantry::DoubleRect> areas;
+        auto counting = pane.events.PaintScrollingLayer;
+        pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* m, const Vantry::DoubleRectPtr& a,
+                                              double s, double ox, double oy) {
+            if (!pane.Overviewing(g)) {
+                scales.push_back(s);
+                areas.push_back(*a);
+            }
+            return counting(g, m, a, s, ox, oy);
+        };
+        if (changedJustBefore) pane.RefreshRectScrollingLayer(600, 500, 10, 10);
+        pane.setZoom(0.3);
+        EXPECT_EQ(pane.ZoomPreview, !changedJustBefore);
+        pane.RefreshTimerRun(pane.RefreshTimer.get());  // the run before the first frame
+        EXPECT_TRUE(scales.empty());                   // nothing rendered into the buffers yet
+        EXPECT_FALSE(pane.DeferredRegionsScrolling.empty());
+        auto screen = host::Picture::NewAlpha(400, 300);
+        pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
+        // The host's rectangle (100, 60, 40 x 20) shows either way.
+        const Vantry::DoubleRect& b = *pane.scrollBounds();
+        const host::Color middle =
+            screen->RGBSurface().Pixel(int(b.left() + 120 * pane.Zoom()), int(b.top() + 70 * pane.Zoom()));
+        EXPECT_EQ(middle, host::Color(0, 0, 255));
+        if (changedJustBefore) {
+            // The parts not buffered yet are drawn directly; what the buffers
+            // held at zoom 1 (the view, 400 x 300 content pixels) is not asked
+            // for, beyond the whole screen pixels at the edges of the parts.
+            ASSERT_FALSE(scales.empty());
+            for (std::size_t i = 0; i < scales.size(); ++i) {
+                EXPECT_EQ(scales[i], 0.3);
+                const Vantry::DoubleRect& a = areas[i];
+                EXPECT_TRUE(a.left() > 400 - 4 || a.top() > 300 - 4)
+                    << "asked for " << a.left() << ", " << a.top() << ", " << a.width() << " x " << a.height();
+            }
+        } else {
+            EXPECT_TRUE(scales.empty());  // all from the overview
+        }
 
-    scales.clear();
-    Flush();
-    EXPECT_TRUE(pane.DeferredRegionsScrolling.empty());
-    ASSERT_FALSE(scales.empty());
-    EXPECT_EQ(scales.front(), 1.0);  // rendered into the buffers
-    scales.clear();
-    pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
-    EXPECT_TRUE(scales.empty());  // shown from them
+        scales.clear();
+        pane.platformInvalidations.clear();
+        Flush();
+        EXPECT_TRUE(pane.DeferredRegionsScrolling.empty());
+        EXPECT_FALSE(pane.ZoomPreview);
+        ASSERT_FALSE(scales.empty());
+        EXPECT_EQ(scales.front(), 1.0);  // rendered into the buffers
+        // The whole view is painted again, from them.
+        ASSERT_FALSE(pane.platformInvalidations.empty());
+        EXPECT_EQ(pane.platformInvalidations.back(), host::Rect(0, 0, 400, 300));
+        scales.clear();
+        pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
+        EXPECT_TRUE(scales.empty());  // shown from them
+        EXPECT_EQ(screen->RGBSurface().Pixel(int(b.left() + 120 * pane.Zoom()), int(b.top() + 70 * pane.Zoom())),
+                  host::Color(0, 0, 255));
+        pane.events.PaintScrollingLayer = counting;
+    }
 }
 
 // Content that covers the whole layer shows no gap after zoom changes made

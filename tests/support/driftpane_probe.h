@@ -77,6 +77,14 @@ public:
     using Driftpane::ZoomDrawing;
     using Driftpane::ZoomRect;
     using Driftpane::ZoomSettling;
+    using Driftpane::Overview;
+    using Driftpane::OverviewPending;
+    using Driftpane::OverviewScale;
+    using Driftpane::ZoomPreview;
+
+    // Whether a host paint event draws into the overview of the layer (not
+    // into a layer buffer or the screen).
+    bool Overviewing(const host::Graphics& g) const { return Overview && &g == &Overview->Graphics(); }
 
     using Driftpane::Screen;
     using Driftpane::ScreenShifts;

@@ -1,0 +1,108 @@
+// The overview: a small picture of the whole scrolling layer. Rendering the
+// content that a zoom change below 1 brings into view can take many frames
+// when the content is large; the overview shows all of it at once, a little
+// soft, while the build makes the sharp view piece by piece.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "driftpane/driftpane.h"
+#include "host/errors.h"
+#include "host/int32.h"
+#include "host/timer.h"
+
+using host::Int32;
+using Vantry::DoubleRect;
+
+namespace {
+
+// Overview pixels per content pixel, at most.
+constexpr double kOverviewScale = 0.25;
+// Overview pixels, at most: the scale is lowered for larger content (4 MB).
+constexpr double kOverviewPixels = 1024.0 * 1024.0;
+// Largest piece of the layer rendered into the overview at once, content
+// pixels a side.
+constexpr double kOverviewPiece = 1024;
+// Wall time a refresh run may spend on the overview; the rest waits for the
+// next run (ms).
+constexpr double kOverviewRunMs = 8;
+
+}  // namespace
+
+void Driftpane::MarkOverview(const DoubleRect& area) { OverviewPending.Add(area.Clone()); }
+
+bool Driftpane::OverviewReady() const {
+    return Overview && OverviewPending.empty() && mScrollingLayerSize && OverviewScale > 0 &&
+           Overview->Width() == std::max(1, int(std::ceil(mScrollingLayerSize->Width * OverviewScale))) &&
+           Overview->Height() == std::max(1, int(std::ceil(mScrollingLayerSize->Height * OverviewScale)));
+}
+
+bool Driftpane::OverviewKept() {
+    return mrenderMode != Mode::Vector && UseAlpha && mScrollingLayerSize && ContentBuffered();
+}
+
+bool Driftpane::OverviewWaiting() {
+    return Overview && !OverviewPending.empty() && OverviewKept();
+}
+
+bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
+    if (!OverviewKept()) return true;
+    // Not while the content glides: its steps come first.
+    if (MoverTimerX && MoverTimerX->mode() != host::Timer::Mode::Off) return true;
+    const host::Size& size = *mScrollingLayerSize;
+    const double area = double(size.Width) * double(size.Height);
+    const double scale = std::min(kOverviewScale, std::sqrt(kOverviewPixels / area));
+    const int w = std::max(1, int(std::ceil(size.Width * scale)));
+    const int h = std::max(1, int(std::ceil(size.Height * scale)));
+    if (!Overview || Overview->Width() != w || Overview->Height() != h || OverviewScale != scale) {
+        Overview = nullptr;
+        OverviewPending.clear();
+        try {
+            Overview = host::Picture::NewAlpha(w, h, 1);
+        } catch (const host::PictureError&) {
+            return true;  // the zoom change then shows the content as it is rendered
+        } catch (const std::bad_alloc&) {
+            return true;
+        }
+        OverviewScale = scale;
+        OverviewPending.Add(DoubleRect::New(0, 0, size.Width, size.Height));
+    }
+    if (OverviewPending.empty()) return true;
+    // Kept here: the host may destroy the control from its paint event.
+    const host::PicturePtr overview = Overview;
+    host::Graphics& g = overview->Graphics();
+    // One painter for every area.
+    host::PaintSession session(g);
+    const double start = host::MonotonicMs();
+    std::vector<DoubleRectPtr> pieces;
+    for (const DoubleRectPtr& e : OverviewPending.TakeAll())
+        for (double y = e->top(); y < e->bottom(); y += kOverviewPiece)
+            for (double x = e->left(); x < e->right(); x += kOverviewPiece)
+                pieces.push_back(DoubleRect::New(x, y, std::min(kOverviewPiece, e->right() - x),
+                                                 std::min(kOverviewPiece, e->bottom() - y)));
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0 && host::MonotonicMs() - start >= kOverviewRunMs) {
+            // The rest in the next run.
+            for (; i < pieces.size(); ++i) OverviewPending.Add(pieces[i]);
+            break;
+        }
+        const DoubleRect& e = *pieces[i];
+        // The overview pixels the piece touches, and the content under them.
+        const int l = std::max(0, int(std::floor(e.left() * scale)));
+        const int t = std::max(0, int(std::floor(e.top() * scale)));
+        const int r = std::min(w, int(std::ceil(e.right() * scale)));
+        const int b = std::min(h, int(std::ceil(e.bottom() * scale)));
+        if (r <= l || b <= t) continue;
+        g.SaveState();
+        g.ClipToRect(host::Rect(l, t, r - l, b - t));
+        g.ClearRect(l, t, r - l, b - t);
+        if (mImage)
+            g.DrawPictureAt(*mImage, 0, 0, mImage->Width() * scale, mImage->Height() * scale, 0, 0, mImage->Width(),
+                            mImage->Height());
+        raise(events.PaintScrollingLayer, g, nullptr,
+              DoubleRect::New(l / scale, t / scale, (r - l) / scale, (b - t) / scale), scale, 0.0, 0.0);
+        if (Gone(alive, this)) return false;
+        g.RestoreState();
+    }
+    return true;
+}
