@@ -519,3 +519,55 @@ TEST_F(ZoomFixture, RasterEnlargesUnsmoothedUntilTheZoomSettles) {
     EXPECT_FALSE(pane.ZoomSettling);
     EXPECT_EQ(blended(), 0);
 }
+
+// The overview of the layer follows the content: a change out of view is in
+// it after the next refresh run (though not while the content glides), and
+// the first frame after a zoom change below 1 shows it. Once it is up to date
+// nothing runs.
+TEST_F(ZoomFixture, TheOverviewFollowsTheContentButWaitsForAGlideToEnd) {
+    const host::Color blue(0, 0, 255), green(0, 160, 0), red(255, 0, 0);
+    host::Color far = green;
+    pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr&, double s,
+                                          double ox, double oy) {
+        auto box = [&](double x, double y, host::Color c) {
+            g.setForeColor(c);
+            g.FillRect(host::Int32((x - ox) * s), host::Int32((y - oy) * s), host::Int32(40 * s), host::Int32(40 * s));
+        };
+        box(100, 60, blue);
+        box(800, 600, far);  // out of view at zoom 1
+        return true;
+    };
+    auto settle = [](int ms) {
+        for (int t = 0; t < ms; t += 5) host::VirtualClock::Advance(5);
+    };
+    pane.setRenderMode(Driftpane::Mode::Raster);
+    pane.Refresh();
+    settle(3000);  // the scroll bars shown at first fade out
+    ASSERT_TRUE(pane.Overview);
+    EXPECT_TRUE(pane.OverviewPending.empty());
+
+
+    pane.glideTo(300, 200);
+    far = red;
+    pane.RefreshRectScrollingLayer(800, 600, 40, 40);
+    settle(20);
+    EXPECT_FALSE(pane.OverviewPending.empty());  // the glide's steps come first
+    settle(5000);
+    EXPECT_TRUE(pane.OverviewPending.empty());
+    EXPECT_EQ(host::VirtualClock::Running(), 0);
+
+    pane.setZoom(0.3);
+    EXPECT_TRUE(pane.ZoomPreview);
+    auto screen = host::Picture::NewAlpha(400, 300);
+    pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
+    const Vantry::DoubleRect& b = *pane.scrollBounds();
+    auto shown = [&](double x, double y) {
+        return screen->RGBSurface().Pixel(int(b.left() + x * pane.Zoom()), int(b.top() + y * pane.Zoom()));
+    };
+    EXPECT_EQ(shown(120, 80), blue);
+    EXPECT_EQ(shown(820, 620), red);
+    settle(200);
+    EXPECT_FALSE(pane.ZoomPreview);
+    settle(3000);  // and the scroll bars the zoom change showed fade out
+    EXPECT_EQ(host::VirtualClock::Running(), 0);
+}
