@@ -76,10 +76,7 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     const double start = host::MonotonicMs();
     std::vector<DoubleRectPtr> pieces;
     for (const DoubleRectPtr& e : OverviewPending.TakeAll())
-        for (double y = e->top(); y < e->bottom(); y += kOverviewPiece)
-            for (double x = e->left(); x < e->right(); x += kOverviewPiece)
-                pieces.push_back(DoubleRect::New(x, y, std::min(kOverviewPiece, e->right() - x),
-                                                 std::min(kOverviewPiece, e->bottom() - y)));
+        for (DoubleRectPtr& piece : Vantry::RectTiles(*e, kOverviewPiece)) pieces.push_back(piece);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0 && host::MonotonicMs() - start >= kOverviewRunMs) {
             // The rest in the next run.

@@ -174,13 +174,8 @@ constexpr std::int32_t kZoomSettleMs = 150;
 void Driftpane::DeferRegionsInView(const DoubleRect& view) {
     // The parts in view, in pieces, so that a tick renders only what fits
     // in it; the rest stays listed until it comes into view.
-    for (const DoubleRectPtr& e : InvalidRegionsScrolling.TakeVisible(view)) {
-        const DoubleRect& r = *e;
-        for (double y = r.top(); y < r.bottom(); y += kBuildPiece)
-            for (double x = r.left(); x < r.right(); x += kBuildPiece)
-                DeferredRegionsScrolling.push_back(DoubleRect::New(
-                    x, y, std::min(kBuildPiece, r.right() - x), std::min(kBuildPiece, r.bottom() - y)));
-    }
+    for (const DoubleRectPtr& e : InvalidRegionsScrolling.TakeVisible(view))
+        for (DoubleRectPtr& piece : Vantry::RectTiles(*e, kBuildPiece)) DeferredRegionsScrolling.push_back(piece);
     if (DeferredRegionsScrolling.empty()) return;
     DeferredBuffer = RenderImage;
     StartBuild();

@@ -255,4 +255,13 @@ std::vector<DoubleRectPtr> RectsOutside(std::vector<DoubleRectPtr> parts, const 
     return parts;
 }
 
+std::vector<DoubleRectPtr> RectTiles(const DoubleRect& r, double side) {
+    std::vector<DoubleRectPtr> tiles;
+    if (!(side > 0) || !(r.width() > 0) || !(r.height() > 0)) return tiles;
+    for (double y = r.top(); y < r.bottom(); y += side)
+        for (double x = r.left(); x < r.right(); x += side)
+            tiles.push_back(DoubleRect::New(x, y, std::min(side, r.right() - x), std::min(side, r.bottom() - y)));
+    return tiles;
+}
+
 }  // namespace Vantry

@@ -113,5 +113,9 @@ DRIFTPANE_EXPORT std::vector<DoubleRectPtr> RectSubtract(const DoubleRectPtr& a,
 DRIFTPANE_EXPORT std::vector<DoubleRectPtr> RectsOutside(std::vector<DoubleRectPtr> parts,
                                                          const std::vector<DoubleRectPtr>& holes,
                                                          std::size_t most = std::size_t(-1));
+// r cut into tiles of at most `side` a side, row by row from its top-left
+// corner (the last of a row or column narrower); none for an empty r or a
+// side that is not positive.
+DRIFTPANE_EXPORT std::vector<DoubleRectPtr> RectTiles(const DoubleRect& r, double side);
 
 }  // namespace Vantry

@@ -494,3 +494,34 @@ TEST(DoubleRectDivision, RectsOutsideHoles) {
     EXPECT_GT(Vantry::RectsOutside({DoubleRect::New(0, 0, 100, 3)}, holes, 8).size(), 8u);
     EXPECT_LT(Vantry::RectsOutside({DoubleRect::New(0, 0, 100, 3)}, holes, 8).size(), 20u);
 }
+
+TEST(DoubleRectDivision, RectTilesCoverTheRectangleOnce) {
+    struct Case {
+        double l, t, w, h, side;
+        std::size_t tiles;
+    } cases[] = {
+        {0, 0, 512, 256, 256, 2},       // whole tiles
+        {10.5, -3, 600, 300, 256, 6},   // a narrower last column and row
+        {0, 0, 100, 50, 256, 1},        // smaller than a tile
+        {0, 0, 0, 50, 256, 0},          // empty
+        {0, 0, 100, 50, 0, 0},          // no side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " by " << c.side);
+        const DoubleRect r(c.l, c.t, c.w, c.h);
+        const auto tiles = Vantry::RectTiles(r, c.side);
+        ASSERT_EQ(tiles.size(), c.tiles);
+        double area = 0;
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            const DoubleRect& a = *tiles[i];
+            EXPECT_TRUE(r.Contains(a));
+            EXPECT_LE(a.width(), c.side);
+            EXPECT_LE(a.height(), c.side);
+            area += a.width() * a.height();
+            for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(a.Intersects(*tiles[j]));
+        }
+        if (c.tiles > 0) {
+            EXPECT_DOUBLE_EQ(area, c.w * c.h);
+        }
+    }
+}
