@@ -265,7 +265,12 @@ void Scroller::DrawInto(host::Graphics& g) {
                 g.DrawPicture(*Rendering, mLeft + at, mTop, size, across, from, 0, fromSize, across);
         };
         part(0, end, 0, end);
+        // The straight part is the same all along: smoothing would change
+        // none of its pixels, and drawing it without is cheaper.
+        const bool smooth = g.Interpolation();
+        g.setInterpolation(false);
         part(end, length - 2 * end, end, had - 2 * end);
+        g.setInterpolation(smooth);
         part(length - end, end, had - end, end);
         return;
     }
