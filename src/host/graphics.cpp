@@ -441,8 +441,9 @@ bool Graphics::Impl::drawNearest(QPainter& p, const QImage& image, const QRect& 
     if (buffer.size() < needed) buffer.resize(needed);
     const QRgb opaque = format == QImage::Format_RGB32 ? 0xff000000u : 0;
     // One clip rectangle: under a paint event's clip of many the engine
-    // blends an image many times slower.
-    p.setClipRect(area, Qt::ReplaceClip);
+    // blends an image many times slower. Intersected, so that a clip the
+    // painter came with is kept (area lies within the state's own).
+    p.setClipRect(area, Qt::IntersectClip);
     for (int top = 0; top < area.height(); top += bandRows) {
         const int rows = std::min(bandRows, area.height() - top);
         for (int j = 0; j < rows * t; ++j) {

@@ -840,8 +840,8 @@ TEST(Graphics, ScaledDrawPictureFollowsInterpolation) {
 }
 
 // Without smoothing, each target device pixel shows the source pixel under
-// its centre, blended over what was there, within the clip and the paint
-// event's region alone: enlarged, reduced, unevenly, from part of a picture,
+// its centre, blended over what was there, within the clip, the painter's
+// own clip and the paint event's region alone: enlarged, reduced, unevenly, from part of a picture,
 // at ratios 1 and 2, from a fractional place.
 TEST(Graphics, UnsmoothedScaledPicturesShowTheSourcePixelUnderEachCentre) {
     struct Case {
@@ -875,12 +875,13 @@ TEST(Graphics, UnsmoothedScaledPicturesShowTheSourcePixelUnderEachCentre) {
             for (const QRect& a : paintRegion) devicePixels += QRect(a.topLeft() * r, a.size() * r);
             screen.paintEngine()->setSystemClip(devicePixels);
             QPainter painter(&screen);
+            painter.setClipRect(QRect(0, 0, 14, H));  // a clip of the host's own, kept
             auto g = host::qt::graphicsOnPainter(painter, W, H, Qt::black);
             g->setInterpolation(false);
             g->ClipToRect(host::Rect(1, 1, 17, 14));
             g->DrawPictureAt(*pic, c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh);
         }
-        const QRegion drawn = paintRegion & QRegion(1, 1, 17, 14);
+        const QRegion drawn = paintRegion & QRegion(1, 1, 17, 14) & QRegion(0, 0, 14, H);
         for (int y = 0; y < H * r; ++y)
             for (int x = 0; x < W * r; ++x) {
                 // The source point under the centre, logical pixels.
