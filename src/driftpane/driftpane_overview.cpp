@@ -77,12 +77,21 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     std::vector<DoubleRectPtr> pieces;
     for (const DoubleRectPtr& e : OverviewPending.TakeAll())
         for (DoubleRectPtr& piece : Vantry::RectTiles(*e, kOverviewPiece)) pieces.push_back(piece);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0 && host::MonotonicMs() - start >= kOverviewRunMs) {
-            // The rest in the next run.
-            for (; i < pieces.size(); ++i) OverviewPending.Add(pieces[i]);
-            break;
+    std::size_t i = 0;
+    // Pieces not rendered wait for the next run: those beyond the run's time,
+    // and from a host that throws, the piece it threw from and the rest.
+    auto keepTheRest = [&] {
+        for (; i < pieces.size(); ++i) OverviewPending.Add(pieces[i]);
+    };
+    struct Rest {
+        const decltype(keepTheRest)& keep;
+        bool done = false;
+        ~Rest() {
+            if (!done) keep();
         }
+    } rest{keepTheRest};
+    for (; i < pieces.size(); ++i) {
+        if (i > 0 && host::MonotonicMs() - start >= kOverviewRunMs) break;
         const DoubleRect& e = *pieces[i];
         // The overview pixels the piece touches, and the content under them.
         const int l = std::max(0, int(std::floor(e.left() * scale)));
@@ -90,7 +99,13 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
         const int r = std::min(w, int(std::ceil(e.right() * scale)));
         const int b = std::min(h, int(std::ceil(e.bottom() * scale)));
         if (r <= l || b <= t) continue;
+        // The clip is undone however the piece ends, a throwing host included.
+        struct Clip {
+            host::Graphics& g;
+            ~Clip() { g.RestoreState(); }
+        };
         g.SaveState();
+        const Clip clip{g};
         g.ClipToRect(host::Rect(l, t, r - l, b - t));
         g.ClearRect(l, t, r - l, b - t);
         if (mImage)
@@ -98,8 +113,10 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
                             mImage->Height());
         raise(events.PaintScrollingLayer, g, nullptr,
               DoubleRect::New(l / scale, t / scale, (r - l) / scale, (b - t) / scale), scale, 0.0, 0.0);
-        if (Gone(alive, this)) return false;
-        g.RestoreState();
+        if (Gone(alive, this)) {
+            rest.done = true;  // nothing of the control is touched any more
+            return false;
+        }
     }
     return true;
 }

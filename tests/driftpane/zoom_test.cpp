@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "host/int32.h"
 #include "host/timer.h"
@@ -570,4 +571,31 @@ TEST_F(ZoomFixture, TheOverviewFollowsTheContentButWaitsForAGlideToEnd) {
     EXPECT_FALSE(pane.ZoomPreview);
     settle(3000);  // and the scroll bars the zoom change showed fade out
     EXPECT_EQ(host::VirtualClock::Running(), 0);
+}
+
+// A host that throws while the overview is rendered loses nothing of it: the
+// pieces not rendered wait for the next run.
+TEST_F(ZoomFixture, TheOverviewKeepsWhatAThrowingHostLeftUndrawn) {
+    bool fail = true;
+    int overviewPaints = 0;
+    pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr&, double,
+                                          double, double) {
+        if (pane.Overviewing(g)) {
+            ++overviewPaints;
+            if (fail) throw std::runtime_error("host failure");
+        }
+        return true;
+    };
+    pane.setRenderMode(Driftpane::Mode::Raster);
+    pane.Refresh();
+    host::VirtualClock::Advance(5);  // the run reports the failure and returns
+    EXPECT_EQ(overviewPaints, 1);
+    EXPECT_FALSE(pane.OverviewPending.empty());
+    fail = false;
+    pane.RefreshRectScrollingLayer(10, 10, 5, 5);
+    for (int i = 0; i < 10; ++i) host::VirtualClock::Advance(5);
+    EXPECT_TRUE(pane.OverviewPending.empty());
+    EXPECT_GT(overviewPaints, 1);
+    ASSERT_TRUE(pane.Overview);
+    EXPECT_EQ(pane.Overview->Graphics().StateDepth(), 0);  // no clip left behind
 }
