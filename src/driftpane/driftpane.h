@@ -505,6 +505,21 @@ protected:
     bool OverviewWaiting();
     // Starts the build timer (see DeferRegionsInView).
     void StartBuild();
+    // Sets up the buffers for the view after a zoom change to z (the exact
+    // factor): what they hold is reduced, what they miss is listed for the
+    // build, and with allowPreview and an overview up to date the view is
+    // shown from the overview meanwhile.
+    void BufferZoomedView(double z, bool allowPreview);
+    // Hybrid after a zoom change below 1, when the host drew the view before
+    // and draws it faster than the overview: the first frame is the host's,
+    // and the build's first tick sets up the buffers. Default false.
+    bool DirectUntilBuilt = false;
+    double DirectViewMs = -1;    // the host's last drawing of the whole view, ms; -1 until measured
+    double DirectViewArea = 0;   // the content it covered, square content pixels
+    double PreviewMs = -1;       // the last drawing of the view from the overview, ms; -1 until measured
+    double PreviewSetupMs = 0;   // the buffer work of the last zoom change shown from the overview, ms
+    // Whether the host would draw the view at zoom z faster than the overview.
+    bool DirectFirstFrameCheaper(double z) const;
 
     // Raster above zoom 1 enlarges the zoom-1 buffers at every paint. After
     // a zoom change it does so without smoothing, at a fraction of the cost,

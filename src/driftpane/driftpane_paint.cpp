@@ -21,6 +21,7 @@
 #include "driftpane/driftpane.h"
 #include "host/errors.h"
 #include "host/int32.h"
+#include "host/timer.h"
 #include "scroller/scroller.h"
 
 using host::Int32;
@@ -103,6 +104,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     const bool preview = z < 1 && ZoomPreview && buffersInUse && Overview && OverviewScale > 0 && UseAlpha &&
                          mScrollingLayerSize && ContentBuffered();
     const bool direct = !preview && (!buffersInUse || !mScrollingLayerSize || !ContentBuffered() ||
+                                     (z < 1 && DirectUntilBuilt) ||
                                      (building && (!UseAlpha || !RenderImageScaled || !LayerBufferCurrent(RenderImage))));
     // The pieces still waiting (content coordinates), joined along rows and
     // then down columns of the same span, so that the host is asked for a
@@ -271,7 +273,9 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                         const double k = z / OverviewScale;
                         const bool smooth = g.Interpolation();
                         g.setInterpolation(false);
+                        const double t0 = host::MonotonicMs();
                         g.DrawPictureAt(o, sl, st, o.Width() * k, o.Height() * k, 0, 0, o.Width(), o.Height());
+                        if (wholeView) PreviewMs = host::MonotonicMs() - t0;
                         g.setInterpolation(smooth);
                     } else if (waiting.empty()) {
                         drawCopy(RenderImageScaled);
@@ -345,7 +349,14 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                     ZoomBuffer = nullptr;
                 } else if (direct || !buildZoomBuffer(A, r)) {
                     drawScrollingImage();
+                    const double t0 = host::MonotonicMs();
                     if (!raiseContent()) return;
+                    if (CoversView(A.Left, A.Top, A.Width, A.Height) && mScrollingLayerSize) {
+                        // For the choice of the next zoom change's first frame.
+                        DirectViewMs = host::MonotonicMs() - t0;
+                        DirectViewArea = std::min<double>(mScrollingLayerSize->Width, W / z) *
+                                         std::min<double>(mScrollingLayerSize->Height, H / z);
+                    }
                 } else {
                     // Enlarged at exactly the zoom, its pixel (0, 0) where
                     // content pixel (r.Left, r.Top) lies on screen.

@@ -131,7 +131,9 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // The host may close or destroy the control from the paint events.
     const std::shared_ptr<bool> alive = Alive;
     const bool armedBefore = RefreshTimer && RefreshTimer->mode() != host::Timer::Mode::Off;
-    const bool render = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
+    // Until the build sets up the buffers (DirectUntilBuilt) the host draws
+    // the view, and changes reach the screen only.
+    const bool render = (mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1)) && !DirectUntilBuilt;
     // Regions are placed with the bounds the next paint shows: a pending
     // layout check (after a zoom or size change) may still move the content.
     if (mbounds) {

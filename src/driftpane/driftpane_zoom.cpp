@@ -64,86 +64,27 @@ void Driftpane::setZoom(double z) {
             ZoomPreview = false;
             DeferredReductions.clear();
         }
+        DirectUntilBuilt = false;
         setScrollBounds(r);
         if (RenderImageScaled && UseAlpha)
             RenderImageScaled->Graphics().ClearRect(0, 0, RenderImageScaled->Width(), RenderImageScaled->Height());
 
-        DoubleRectPtr v = DoubleRect::New(std::max(0.0, (0 - r->left()) / z), std::max(0.0, (0 - r->top()) / z),
-                                          std::min<double>(size.Width, Width() / z),
-                                          std::min<double>(size.Height, Height() / z));
         // Regions recorded out of view stay listed: their content changed
         // whatever the zoom, and they are rendered once they come into view.
         InvalidRegions.clear();
-        // The zoom-1 buffers do not depend on the zoom: where they hold the
-        // layer, the new zoom is shown from them and the host draws nothing.
-        // Hybrid mode leaves them alone at a zoom of 1 or more; if the host
-        // changed the content meanwhile, they are rebuilt.
         const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && z < 1);
-        if (buffered && mrenderMode == Mode::Hybrid && LayerBuffersMissedChanges) {
-            RenderImage = nullptr;
-            RenderDrag = nullptr;
-            RenderImageScaled = nullptr;
-            renderDragScaled = nullptr;
-        }
-        if (buffered) LayerBuffersMissedChanges = false;
-        const bool held = buffered && LayerBufferCurrent(RenderImage);
-        // The list keeps its own copy: the reduction below aligns v in place.
-        if (buffered && !held) InvalidRegionsScrolling.push_back(v->Clone());
-        // Below zoom 1 the view shows much more of the layer: what has to
-        // be rendered there first is rendered piece by piece after the
-        // change, and the host draws the view directly meanwhile. Masked
-        // buffers are rendered at once: their reduced copy is not made
-        // twice over the same pixels at a fractional screen ratio.
-        // With an overview of the whole layer, the first frame comes from it,
-        // and what the view shows is rendered and reduced afterwards.
-        const bool preview = buffered && z < 1 && UseAlpha && OverviewReady();
-        if (buffered && z < 1 && UseAlpha) {
-            // A buffer that is not there yet is made now, holding nothing:
-            // the whole layer waits, and the part in view is rendered
-            // piece by piece like any other. Made by the refresh run
-            // instead, it would be rendered in view at once, on top of the
-            // host's drawing of the same frame.
-            if (!held && PrepareRenderImage())
-                InvalidRegionsScrolling.Add(DoubleRect::New(0, 0, size.Width, size.Height));
-            DeferRegionsInView(*v);
-        }
-        if (z < 1 && mrenderMode != Mode::Vector) {
-            // Only the part in view is reduced now; the rest follows as it
-            // comes into view (setScrollBounds).
-            ZoomRectComplete = v->Clone();
-            DoubleRectPtr area = v->Clone();
-            std::vector<DoubleRectPtr> parts;
-            if (!DeferredRegionsScrolling.empty()) parts = HeldParts(*v);
-            if (preview) {
-                // Reduced by the build, the held parts first.
-                if (DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts)
-                    DeferredReductions.push_back(area->Clone());
-                else
-                    DeferredReductions = parts;
-                if (LayerReducible()) area = ZoomRect(area);
-                ZoomPreview = true;
-                StartBuild();
-            } else if (DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts) {
-                ZoomDrawing(area);
-            } else {
-                // The pieces waiting to be rendered are reduced once they
-                // are: only what the buffer holds already is reduced now.
-                for (DoubleRectPtr& part : parts) ZoomDrawing(part);
-                if (LayerReducible()) area = ZoomRect(area);
-            }
-            ZoomRectComplete = area;
-            if (held && LayerBufferCurrent(RenderDrag)) {
-                if (UseAlpha) {
-                    DoubleRectPtr dragArea = v->Clone();
-                    ZoomDragging(dragArea);
-                } else {
-                    // A masked drag layer keeps its coverage only while it
-                    // is drawn: the host draws the part in view again.
-                    invalidateDrag(v->left(), v->top(), v->width(), v->height());
-                }
-            }
-        } else {
+        if (buffered && z < 1 && mrenderMode == Mode::Hybrid && UseAlpha &&
+            (LayerBuffersMissedChanges || !LayerBufferCurrent(RenderImage)) && DirectFirstFrameCheaper(z)) {
+            // Hybrid coming from a zoom where the host drew the view: when
+            // the host draws it faster than the overview, it draws the first
+            // frame, and the buffers are set up by the build's first tick.
+            DirectUntilBuilt = true;
             ZoomRectComplete = nullptr;
+            StartBuild();
+        } else {
+            const double t0 = host::MonotonicMs();
+            BufferZoomedView(z, true);
+            if (ZoomPreview) PreviewSetupMs = host::MonotonicMs() - t0;
         }
         if (mrenderMode == Mode::Raster && z > 1 && Interpolation) StartZoomSettling();
         Invalidate(true);
@@ -157,6 +98,85 @@ void Driftpane::setZoom(double z) {
     PlatformInvalidate(0, 0, Width(), Height(), false);
 }
 
+void Driftpane::BufferZoomedView(double z, bool allowPreview) {
+    const host::Size& size = *mScrollingLayerSize;
+    const DoubleRect& r = *mbounds;
+    DoubleRectPtr v = DoubleRect::New(std::max(0.0, (0 - r.left()) / z), std::max(0.0, (0 - r.top()) / z),
+                                      std::min<double>(size.Width, Width() / z),
+                                      std::min<double>(size.Height, Height() / z));
+    // The zoom-1 buffers do not depend on the zoom: where they hold the
+    // layer, the new zoom is shown from them and the host draws nothing.
+    // Hybrid mode leaves them alone at a zoom of 1 or more; if the host
+    // changed the content meanwhile, they are rebuilt.
+    const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && z < 1);
+    if (buffered && mrenderMode == Mode::Hybrid && LayerBuffersMissedChanges) {
+        RenderImage = nullptr;
+        RenderDrag = nullptr;
+        RenderImageScaled = nullptr;
+        renderDragScaled = nullptr;
+    }
+    if (buffered) LayerBuffersMissedChanges = false;
+    const bool held = buffered && LayerBufferCurrent(RenderImage);
+    // The list keeps its own copy: the reduction below aligns v in place.
+    if (buffered && !held) InvalidRegionsScrolling.push_back(v->Clone());
+    // Below zoom 1 the view shows much more of the layer: what has to
+    // be rendered there first is rendered piece by piece after the
+    // change, and the host draws the view directly meanwhile. Masked
+    // buffers are rendered at once: their reduced copy is not made
+    // twice over the same pixels at a fractional screen ratio.
+    // With an overview of the whole layer, the first frame comes from it,
+    // and what the view shows is rendered and reduced afterwards.
+    const bool preview = allowPreview && buffered && z < 1 && UseAlpha && OverviewReady();
+    if (buffered && z < 1 && UseAlpha) {
+        // A buffer that is not there yet is made now, holding nothing:
+        // the whole layer waits, and the part in view is rendered
+        // piece by piece like any other. Made by the refresh run
+        // instead, it would be rendered in view at once, on top of the
+        // host's drawing of the same frame.
+        if (!held && PrepareRenderImage())
+            InvalidRegionsScrolling.Add(DoubleRect::New(0, 0, size.Width, size.Height));
+        DeferRegionsInView(*v);
+    }
+    if (z < 1 && mrenderMode != Mode::Vector) {
+        // Only the part in view is reduced now; the rest follows as it
+        // comes into view (setScrollBounds).
+        ZoomRectComplete = v->Clone();
+        DoubleRectPtr area = v->Clone();
+        std::vector<DoubleRectPtr> parts;
+        if (!DeferredRegionsScrolling.empty()) parts = HeldParts(*v);
+        if (preview) {
+            // Reduced by the build, the held parts first.
+            if (DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts)
+                DeferredReductions.push_back(area->Clone());
+            else
+                DeferredReductions = parts;
+            if (LayerReducible()) area = ZoomRect(area);
+            ZoomPreview = true;
+            StartBuild();
+        } else if (DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts) {
+            ZoomDrawing(area);
+        } else {
+            // The pieces waiting to be rendered are reduced once they
+            // are: only what the buffer holds already is reduced now.
+            for (DoubleRectPtr& part : parts) ZoomDrawing(part);
+            if (LayerReducible()) area = ZoomRect(area);
+        }
+        ZoomRectComplete = area;
+        if (held && LayerBufferCurrent(RenderDrag)) {
+            if (UseAlpha) {
+                DoubleRectPtr dragArea = v->Clone();
+                ZoomDragging(dragArea);
+            } else {
+                // A masked drag layer keeps its coverage only while it
+                // is drawn: the host draws the part in view again.
+                invalidateDrag(v->left(), v->top(), v->width(), v->height());
+            }
+        }
+    } else {
+        ZoomRectComplete = nullptr;
+    }
+}
+
 namespace {
 
 // Largest piece of a deferred region rendered at once, content pixels a side.
@@ -168,6 +188,9 @@ constexpr std::int32_t kBuildPeriodMs = 5;
 // Time the zoom has to stay put before an enlarged view is smoothed: longer
 // than the gap between the steps of a wheel or pinch zoom.
 constexpr std::int32_t kZoomSettleMs = 150;
+// What drawing the view from the overview is taken to cost before it was
+// ever measured (ms).
+constexpr double kPreviewGuessMs = 0.3;
 
 }  // namespace
 
@@ -208,14 +231,27 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         // Nothing to build into: the regions wait in the list as others do.
         if (!Closed) ResumeDeferredRegions();
         t.setMode(host::Timer::Mode::Off);
-        if (!Closed && ZoomPreview) {
+        if (!Closed && (ZoomPreview || DirectUntilBuilt)) {
             ZoomPreview = false;
+            DirectUntilBuilt = false;
             DeferredReductions.clear();
             Invalidate(true);
         }
         return;
     }
     const std::shared_ptr<bool> alive = Alive;
+    if (DirectUntilBuilt) {
+        // The host drew the first frame: the buffers are set up now, and the
+        // screen goes on showing the host's drawing of what they miss.
+        DirectUntilBuilt = false;
+        BufferZoomedView(mbounds->width() / mScrollingLayerSize->Width, false);
+        if (Gone(alive, this)) return;
+        if (DeferredRegionsScrolling.empty() && DeferredReductions.empty()) {
+            t.setMode(host::Timer::Mode::Off);
+            Invalidate(true);
+            return;
+        }
+    }
     // A buffer made anew since (by the refresh run) was rendered whole.
     if (RenderImage && RenderImage != DeferredBuffer.lock()) DeferredRegionsScrolling.clear();
     const double start = t.Now();
@@ -239,6 +275,15 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
     // Everything is buffered: from now on the screen is painted from it.
     ZoomPreview = false;
     Invalidate(true);
+}
+
+bool Driftpane::DirectFirstFrameCheaper(double z) const {
+    if (!(DirectViewMs >= 0) || !(DirectViewArea > 0) || !mScrollingLayerSize) return false;
+    const host::Size& size = *mScrollingLayerSize;
+    // The content the view shows at z, against what it showed when measured.
+    const double area = std::min<double>(size.Width, Width() / z) * std::min<double>(size.Height, Height() / z);
+    const double direct = DirectViewMs * area / DirectViewArea;
+    return direct < (PreviewMs >= 0 ? PreviewMs + PreviewSetupMs : kPreviewGuessMs);
 }
 
 void Driftpane::StartZoomSettling() {

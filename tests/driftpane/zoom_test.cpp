@@ -599,3 +599,59 @@ TEST_F(ZoomFixture, TheOverviewKeepsWhatAThrowingHostLeftUndrawn) {
     ASSERT_TRUE(pane.Overview);
     EXPECT_EQ(pane.Overview->Graphics().StateDepth(), 0);  // no clip left behind
 }
+
+// Hybrid at zoom 1 has the host draw the view. Zoomed below 1 after changes
+// there, it draws its first frame the cheaper way: by the host when the host
+// drew the view faster than the overview was drawn (the buffers are then set
+// up by the build), else from the overview. Either way the view ends up
+// shown from the rebuilt buffers.
+TEST_F(CountingFixture, HybridDrawsTheFirstFrameBelowOneTheCheaperWay) {
+    for (const bool hostFaster : {true, false}) {
+        SCOPED_TRACE(hostFaster ? "host faster" : "overview faster");
+        pane.setZoom(1);
+        pane.setRenderMode(Driftpane::Mode::Hybrid);
+        Flush();
+        auto screen = host::Picture::NewAlpha(400, 300);
+        pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});  // the host draws the view
+        pane.DirectViewMs = hostFaster ? 0.01 : 50;
+        pane.PreviewMs = 0.2;
+        pane.RefreshRectScrollingLayer(0, 0, 1000, 800);  // changed at zoom 1: the buffers miss it
+        Flush();
+        std::vector<double> scales;
+        auto counting = pane.events.PaintScrollingLayer;
+        pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* m, const Vantry::DoubleRectPtr& a,
+                                              double s, double ox, double oy) {
+            if (!pane.Overviewing(g)) scales.push_back(s);
+            return counting(g, m, a, s, ox, oy);
+        };
+        pane.setZoom(0.3);
+        EXPECT_EQ(pane.DirectUntilBuilt, hostFaster);
+        EXPECT_EQ(pane.ZoomPreview, !hostFaster);
+        pane.RefreshTimerRun(pane.RefreshTimer.get());
+        EXPECT_TRUE(scales.empty());  // nothing rendered into the buffers before the first frame
+        pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
+        if (hostFaster) {
+            ASSERT_FALSE(scales.empty());
+            for (double s : scales) EXPECT_EQ(s, 0.3);  // drawn for the screen
+        } else {
+            EXPECT_TRUE(scales.empty());
+        }
+        const Vantry::DoubleRect& b = *pane.scrollBounds();
+        auto middle = [&] {
+            return screen->RGBSurface().Pixel(int(b.left() + 120 * pane.Zoom()), int(b.top() + 70 * pane.Zoom()));
+        };
+        EXPECT_EQ(middle(), host::Color(0, 0, 255));
+
+        scales.clear();
+        Flush();
+        EXPECT_FALSE(pane.DirectUntilBuilt);
+        EXPECT_FALSE(pane.ZoomPreview);
+        ASSERT_FALSE(scales.empty());
+        EXPECT_EQ(scales.front(), 1.0);  // rendered into the buffers
+        scales.clear();
+        pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
+        EXPECT_TRUE(scales.empty());  // shown from them
+        EXPECT_EQ(middle(), host::Color(0, 0, 255));
+        pane.events.PaintScrollingLayer = counting;
+    }
+}

@@ -81,6 +81,9 @@ public:
     using Driftpane::OverviewPending;
     using Driftpane::OverviewScale;
     using Driftpane::ZoomPreview;
+    using Driftpane::DirectUntilBuilt;
+    using Driftpane::DirectViewMs;
+    using Driftpane::PreviewMs;
 
     // Whether a host paint event draws into the overview of the layer (not
     // into a layer buffer or the screen).
