@@ -244,7 +244,7 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         // The host drew the first frame: the buffers are set up now, and the
         // screen goes on showing the host's drawing of what they miss.
         DirectUntilBuilt = false;
-        BufferZoomedView(mbounds->width() / mScrollingLayerSize->Width, false);
+        if (mScrollingLayerSize->Width > 0) BufferZoomedView(mbounds->width() / mScrollingLayerSize->Width, false);
         if (Gone(alive, this)) return;
         if (DeferredRegionsScrolling.empty() && DeferredReductions.empty()) {
             t.setMode(host::Timer::Mode::Off);
@@ -280,6 +280,7 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
 bool Driftpane::DirectFirstFrameCheaper(double z) const {
     if (!(DirectViewMs >= 0) || !(DirectViewArea > 0) || !mScrollingLayerSize) return false;
     const host::Size& size = *mScrollingLayerSize;
+    if (size.Width <= 0 || size.Height <= 0) return false;
     // The content the view shows at z, against what it showed when measured.
     const double area = std::min<double>(size.Width, Width() / z) * std::min<double>(size.Height, Height() / z);
     const double direct = DirectViewMs * area / DirectViewArea;
