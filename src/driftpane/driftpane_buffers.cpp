@@ -25,6 +25,7 @@
 #include <new>
 #include <string>
 
+#include "driftpane/clipscope.h"
 #include "driftpane/driftpane.h"
 #include "host/errors.h"
 #include "host/int32.h"
@@ -148,27 +149,6 @@ bool Driftpane::PrepareRenderImage() {
     return true;
 }
 
-namespace {
-
-// Restores a picture's graphics state when the scope ends, however it ends;
-// it holds the picture, so the restore is safe even when the control that
-// drew into it was destroyed meanwhile.
-class ClipScope {
-public:
-    ClipScope(host::PicturePtr picture, const host::Rect& r) : picture_(std::move(picture)) {
-        host::Graphics& g = picture_->Graphics();
-        g.SaveState();
-        g.ClipToRect(r.Intersection(host::Rect(0, 0, g.Width(), g.Height())));
-    }
-    ~ClipScope() { picture_->Graphics().RestoreState(); }
-    ClipScope(const ClipScope&) = delete;
-    ClipScope& operator=(const ClipScope&) = delete;
-
-private:
-    host::PicturePtr picture_;
-};
-
-}  // namespace
 
 void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     // The host may close or destroy the control from its paint event.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "driftpane/clipscope.h"
 #include "driftpane/driftpane.h"
 #include "host/errors.h"
 #include "host/int32.h"
@@ -77,46 +78,35 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     std::vector<DoubleRectPtr> pieces;
     for (const DoubleRectPtr& e : OverviewPending.TakeAll())
         for (DoubleRectPtr& piece : Vantry::RectTiles(*e, kOverviewPiece)) pieces.push_back(piece);
+    // Pieces not rendered wait for the next run: those beyond the run's
+    // time, and from a host that throws, the piece it threw from and the rest.
     std::size_t i = 0;
-    // Pieces not rendered wait for the next run: those beyond the run's time,
-    // and from a host that throws, the piece it threw from and the rest.
     auto keepTheRest = [&] {
         for (; i < pieces.size(); ++i) OverviewPending.Add(pieces[i]);
     };
-    struct Rest {
-        const decltype(keepTheRest)& keep;
-        bool done = false;
-        ~Rest() {
-            if (!done) keep();
+    try {
+        for (; i < pieces.size(); ++i) {
+            if (i > 0 && host::MonotonicMs() - start >= kOverviewRunMs) break;
+            const DoubleRect& e = *pieces[i];
+            // The overview pixels the piece touches, and the content under them.
+            const int l = std::max(0, int(std::floor(e.left() * scale)));
+            const int t = std::max(0, int(std::floor(e.top() * scale)));
+            const int r = std::min(w, int(std::ceil(e.right() * scale)));
+            const int b = std::min(h, int(std::ceil(e.bottom() * scale)));
+            if (r <= l || b <= t) continue;
+            const ClipScope clip(overview, host::Rect(l, t, r - l, b - t));
+            g.ClearRect(l, t, r - l, b - t);
+            if (mImage)
+                g.DrawPictureAt(*mImage, 0, 0, mImage->Width() * scale, mImage->Height() * scale, 0, 0,
+                                mImage->Width(), mImage->Height());
+            raise(events.PaintScrollingLayer, g, nullptr,
+                  DoubleRect::New(l / scale, t / scale, (r - l) / scale, (b - t) / scale), scale, 0.0, 0.0);
+            if (Gone(alive, this)) return false;  // nothing of the control is touched any more
         }
-    } rest{keepTheRest};
-    for (; i < pieces.size(); ++i) {
-        if (i > 0 && host::MonotonicMs() - start >= kOverviewRunMs) break;
-        const DoubleRect& e = *pieces[i];
-        // The overview pixels the piece touches, and the content under them.
-        const int l = std::max(0, int(std::floor(e.left() * scale)));
-        const int t = std::max(0, int(std::floor(e.top() * scale)));
-        const int r = std::min(w, int(std::ceil(e.right() * scale)));
-        const int b = std::min(h, int(std::ceil(e.bottom() * scale)));
-        if (r <= l || b <= t) continue;
-        // The clip is undone however the piece ends, a throwing host included.
-        struct Clip {
-            host::Graphics& g;
-            ~Clip() { g.RestoreState(); }
-        };
-        g.SaveState();
-        const Clip clip{g};
-        g.ClipToRect(host::Rect(l, t, r - l, b - t));
-        g.ClearRect(l, t, r - l, b - t);
-        if (mImage)
-            g.DrawPictureAt(*mImage, 0, 0, mImage->Width() * scale, mImage->Height() * scale, 0, 0, mImage->Width(),
-                            mImage->Height());
-        raise(events.PaintScrollingLayer, g, nullptr,
-              DoubleRect::New(l / scale, t / scale, (r - l) / scale, (b - t) / scale), scale, 0.0, 0.0);
-        if (Gone(alive, this)) {
-            rest.done = true;  // nothing of the control is touched any more
-            return false;
-        }
+    } catch (...) {
+        keepTheRest();
+        throw;
     }
+    keepTheRest();
     return true;
 }

@@ -101,8 +101,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     const bool building = z < 1 && !DeferredRegionsScrolling.empty();
     // Until then, when the zoom change found an overview of the whole layer,
     // the content in view comes from it instead.
-    const bool preview = z < 1 && ZoomPreview && buffersInUse && Overview && OverviewScale > 0 && UseAlpha &&
-                         mScrollingLayerSize && ContentBuffered();
+    const bool preview = z < 1 && ZoomPreview && Overview && OverviewKept();
     const bool direct = !preview && (!buffersInUse || !mScrollingLayerSize || !ContentBuffered() ||
                                      (z < 1 && DirectUntilBuilt) ||
                                      (building && (!UseAlpha || !RenderImageScaled || !LayerBufferCurrent(RenderImage))));

@@ -106,6 +106,22 @@ struct CountingFixture : ZoomFixture {
             return true;
         };
     }
+    // The scale and area of every host paint from now on, but for those
+    // into the overview, on top of the counting handler.
+    std::vector<double> scales;
+    std::vector<Vantry::DoubleRect> areas;
+    void RecordBufferPaints() {
+        auto counting = pane.events.PaintScrollingLayer;
+        pane.events.PaintScrollingLayer = [this, counting](host::Graphics& g, host::Graphics* m,
+                                                           const Vantry::DoubleRectPtr& a, double s, double ox,
+                                                           double oy) {
+            if (!pane.Overviewing(g)) {
+                scales.push_back(s);
+                areas.push_back(*a);
+            }
+            return counting(g, m, a, s, ox, oy);
+        };
+    }
     void Flush() {
         for (int i = 0; i < 20 && (pane.RefreshTimer->mode() != host::Timer::Mode::Off ||
                                    !pane.DeferredRegionsScrolling.empty());
@@ -331,15 +347,13 @@ TEST(ZoomReduced, ContentRedrawnBelowZoomOneAppearsAtHalfItsPositionAndSize) {
     }
 }
 
-// Content that comes into view with a zoom change below 1 and was never
-// rendered is rendered into the buffers piece by piece after the change; the
-// first frame is drawn by the host directly at the new zoom instead.
 // After a zoom change below 1 the content in view that the buffers do not
 // hold yet is rendered into them piece by piece, after the first frame. That
 // frame comes from the overview of the whole layer when the overview is up to
 // date; when it is not (the content changed just before the zoom change), the
 // host draws the missing parts directly.
 TEST_F(CountingFixture, NewlyVisibleContentIsBufferedAfterTheFirstFrame) {
+    RecordBufferPaints();
     for (const bool changedJustBefore : {false, true}) {
         SCOPED_TRACE(changedJustBefore ? "changed just before" : "overview up to date");
         pane.setZoom(1);
@@ -347,17 +361,8 @@ TEST_F(CountingFixture, NewlyVisibleContentIsBufferedAfterTheFirstFrame) {
         Flush();
         pane.RefreshRectScrollingLayer(900, 700, 50, 50);  // out of view at zoom 1: waits
         Flush();
-        std::vector<double> scales;
-        std::vector<Vantry::DoubleRect> areas;
-        auto counting = pane.events.PaintScrollingLayer;
-        pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* m, const Vantry::DoubleRectPtr& a,
-                                              double s, double ox, double oy) {
-            if (!pane.Overviewing(g)) {
-                scales.push_back(s);
-                areas.push_back(*a);
-            }
-            return counting(g, m, a, s, ox, oy);
-        };
+        scales.clear();
+        areas.clear();
         if (changedJustBefore) pane.RefreshRectScrollingLayer(600, 500, 10, 10);
         pane.setZoom(0.3);
         EXPECT_EQ(pane.ZoomPreview, !changedJustBefore);
@@ -401,7 +406,6 @@ TEST_F(CountingFixture, NewlyVisibleContentIsBufferedAfterTheFirstFrame) {
         EXPECT_TRUE(scales.empty());  // shown from them
         EXPECT_EQ(screen->RGBSurface().Pixel(int(b.left() + 120 * pane.Zoom()), int(b.top() + 70 * pane.Zoom())),
                   host::Color(0, 0, 255));
-        pane.events.PaintScrollingLayer = counting;
     }
 }
 
@@ -606,6 +610,7 @@ TEST_F(ZoomFixture, TheOverviewKeepsWhatAThrowingHostLeftUndrawn) {
 // up by the build), else from the overview. Either way the view ends up
 // shown from the rebuilt buffers.
 TEST_F(CountingFixture, HybridDrawsTheFirstFrameBelowOneTheCheaperWay) {
+    RecordBufferPaints();
     for (const bool hostFaster : {true, false}) {
         SCOPED_TRACE(hostFaster ? "host faster" : "overview faster");
         pane.setZoom(1);
@@ -617,13 +622,7 @@ TEST_F(CountingFixture, HybridDrawsTheFirstFrameBelowOneTheCheaperWay) {
         pane.PreviewMs = 0.2;
         pane.RefreshRectScrollingLayer(0, 0, 1000, 800);  // changed at zoom 1: the buffers miss it
         Flush();
-        std::vector<double> scales;
-        auto counting = pane.events.PaintScrollingLayer;
-        pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics* m, const Vantry::DoubleRectPtr& a,
-                                              double s, double ox, double oy) {
-            if (!pane.Overviewing(g)) scales.push_back(s);
-            return counting(g, m, a, s, ox, oy);
-        };
+        scales.clear();
         pane.setZoom(0.3);
         EXPECT_EQ(pane.DirectUntilBuilt, hostFaster);
         EXPECT_EQ(pane.ZoomPreview, !hostFaster);
@@ -652,6 +651,5 @@ TEST_F(CountingFixture, HybridDrawsTheFirstFrameBelowOneTheCheaperWay) {
         pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
         EXPECT_TRUE(scales.empty());  // shown from them
         EXPECT_EQ(middle(), host::Color(0, 0, 255));
-        pane.events.PaintScrollingLayer = counting;
     }
 }
