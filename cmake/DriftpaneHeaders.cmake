@@ -56,3 +56,44 @@ function(driftpane_stage_headers stage)
     file(WRITE ${stage}/${dest} "${text}")
   endforeach()
 endfunction()
+
+# Headers that let code written for the earlier include root compile:
+#  - installed, include/driftpane/compat (a second include directory of the
+#    exported target and of the pkg-config file) holds "host/canvas.h",
+#    "geometry/doublerect.h", "scroller/scroller.h", "qt/qtinterop.h", ...,
+#    each forwarding to its <driftpane/...> form;
+#  - in the build tree, where the sources say "host/canvas.h", the
+#    <driftpane/host/canvas.h> forms forward to them, so that a project that
+#    adds this one with add_subdirectory can use the documented form.
+#
+# driftpane_forward_headers(<compat staging dir> <build include dir> <source> <installed path> ...)
+function(driftpane_forward_headers compat build_include)
+  set(pairs ${ARGN})
+  file(REMOVE_RECURSE ${compat})
+  list(LENGTH pairs n)
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET pairs ${i} source)
+    list(GET pairs ${j} dest)
+    string(REGEX REPLACE "^driftpane/" "" old "${dest}")
+    if(NOT old MATCHES "/")
+      continue()  # <driftpane/driftpane.h> has always been written so
+    endif()
+    file(WRITE ${compat}/${old}
+      "#pragma once\n// Forwards the earlier form \"${old}\" to <${dest}>.\n#include <${dest}>\n")
+    string(REGEX REPLACE "^src/" "" inside "${source}")
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${dest})
+      set(text "#pragma once\n// <${dest}> inside the build tree, where the sources say \"${inside}\".\n#include \"${inside}\"\n")
+      set(file ${build_include}/${dest})
+      if(EXISTS ${file})
+        file(READ ${file} had)
+      else()
+        set(had "")
+      endif()
+      if(NOT had STREQUAL text)
+        file(WRITE ${file} "${text}")
+      endif()
+    endif()
+  endforeach()
+endfunction()

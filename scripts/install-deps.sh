@@ -2,7 +2,10 @@
 # Installs the Debian packages that building, testing and running need, and
 # only those that are missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config qt6-base-dev libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth)
+# doxygen: the API reference (docs target); qt6-tools-dev and libqt6opengl6-dev
+# (which its UiTools needs): the Qt Designer plugin and its test.
+packages=(cmake g++ make pkg-config qt6-base-dev libgtest-dev libbenchmark-dev fonts-dejavu-core xvfb xauth
+          doxygen qt6-tools-dev libqt6opengl6-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,6 +3,7 @@
 #include "driftpane/driftpane.h"
 
 #include <chrono>
+#include <exception>
 #include <string>
 
 #include "accessibility/driftpane_accessible.h"
@@ -14,7 +15,10 @@ Driftpane::Driftpane() {
     accessibility::InstallDriftpaneAccessible();
     MoverTimerX = std::make_unique<host::Timer>();
     MoverTimerX->setPeriod(10);
-    MoverTimerX->setAction([this](host::Timer& t) { DoMoveBounds(&t); });
+    MoverTimerX->setAction([this](host::Timer& t) {
+        const Operation op(*this);
+        DoMoveBounds(&t);
+    });
 
     ScrollH = std::make_shared<Scroller>(this, false, 8);
     ScrollV = std::make_shared<Scroller>(this, true, 8);
@@ -34,34 +38,6 @@ Driftpane::Driftpane() {
 
 Driftpane::~Driftpane() { *Alive = false; }
 
-namespace {
-
-bool beginsWithAlways(const std::string& output) { return output.rfind("Always", 0) == 0; }
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    return s;
-}
-
-}  // namespace
-
-bool Driftpane::ScrollbarsAlwaysShown() {
-    using namespace std::chrono_literals;
-    auto& sys = host::services();
-    // The system-wide preference where the system has one ("Always",
-    // "Automatic" or "WhenScrolling"): any answer decides.
-    const std::string answer =
-        sys.RunCommand("defaults", {"read", "-globalDomain", "AppleShowScrollBars"}, kPreferenceTimeout);
-    if (!trimmed(answer).empty()) return beginsWithAlways(answer);
-    // Without one, the desktop's equivalents: overlay scrolling switched off
-    // means scroll bars that are always shown.
-    if (trimmed(sys.Environment("GTK_OVERLAY_SCROLLING")) == "0") return true;
-    std::string overlay = trimmed(
-        sys.RunCommand("gsettings", {"get", "org.gnome.desktop.interface", "overlay-scrolling"}, kPreferenceTimeout));
-    return overlay == "false";
-}
-
 void Driftpane::Open() {
     EraseBackground = false;
     DoubleBuffer = false;
@@ -79,6 +55,7 @@ void Driftpane::Open() {
 // stops once it returns (Gone). Pending repaints are dropped with it.
 void Driftpane::Close() {
     Closed = true;
+    PreferenceFollower.reset();
     for (auto* timer : {&MoverTimerX, &RefreshTimer, &DragScrollTimer, &ZoomSettleTimer}) {
         if (!*timer) continue;
         (*timer)->clearAction();
@@ -95,6 +72,48 @@ void Driftpane::Close() {
     InvalidRegionsStatic.clear();
     InvalidRegionsDrag.clear();
     InvalidRegions.clear();
+}
+
+// ---- Reports ------------------------------------------------------------------
+
+Driftpane::Operation::Operation(Driftpane& pane)
+    : pane_(pane), alive_(pane.Alive), exceptions_(std::uncaught_exceptions()) {
+    ++pane.OperationDepth;
+}
+
+Driftpane::Operation::~Operation() noexcept(false) {
+    if (!*alive_) return;  // destroyed meanwhile: nothing of it is touched
+    if (--pane_.OperationDepth > 0 || pane_.PendingReports.empty()) return;
+    // Taken out first: an operation that a handler runs raises its own.
+    std::vector<PendingReport> reports;
+    reports.swap(pane_.PendingReports);
+    const bool unwinding = std::uncaught_exceptions() > exceptions_;
+    for (const PendingReport& r : reports) {
+        if (Gone(alive_, &pane_)) return;
+        Events& e = pane_.events;
+        // A copy runs, so that a handler that destroys the control does not
+        // destroy itself while it runs.
+        auto run = [&](auto handler, auto... args) {
+            if (!handler) return;
+            if (!unwinding) return handler(args...);
+            // The operation failed: its reports are raised all the same, but
+            // a second exception cannot go on with the first.
+            host::Guard("event", [&] { handler(args...); });
+        };
+        switch (r.what) {
+            case Report::Scrolled: run(e.Scrolled); break;
+            case Report::Resized: run(e.Resized); break;
+            case Report::ZoomChanged: run(e.ZoomChanged); break;
+            case Report::ScrollPastX: run(e.ScrollPastX, r.atStart); break;
+            case Report::ScrollPastY: run(e.ScrollPastY, r.atStart); break;
+        }
+    }
+}
+
+void Driftpane::report(Report what, bool atStart) {
+    if (Closed) return;
+    const Operation op(*this);
+    PendingReports.push_back({what, atStart});
 }
 
 void Driftpane::LostFocus() {
@@ -151,6 +170,7 @@ void Driftpane::setScrollbarBorderSize(Int32 v) {
 // ---- Pictures and rendering settings ----------------------------------------
 
 void Driftpane::setScrollingImage(const host::PicturePtr& p) {
+    const Operation op(*this);
     if (p) {
         setScrollingLayerSize(std::make_shared<host::Size>(p->Width(), p->Height()));
         RenderImage = nullptr;
@@ -171,6 +191,11 @@ void Driftpane::setSimulateAlpha(bool v) {
 }
 
 void Driftpane::setRenderMode(Mode m) {
+    if (m != Mode::Raster && m != Mode::Vector && m != Mode::Hybrid) {
+        host::Warn("driftpane: render mode %d ignored: the mode must be Raster (0), Vector (1) or Hybrid (2)\n",
+                   int(m));
+        return;
+    }
     mrenderMode = m;
     if (m == Mode::Vector) {
         RenderImage = nullptr;

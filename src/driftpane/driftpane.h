@@ -3,9 +3,12 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driftpane/kineticmotion.h"
@@ -18,6 +21,10 @@
 #include "host/picture.h"
 #include "host/timer.h"
 #include "host/types.h"
+
+namespace host {
+class Services;
+}  // namespace host
 
 namespace driftpane {
 
@@ -41,50 +48,101 @@ class Scroller;
 // flushed by a 5 ms refresh timer.
 class DRIFTPANE_EXPORT Driftpane : public host::Canvas {
 public:
+    // How the content layers are kept: Raster in offscreen buffers, Vector
+    // painted by the host at every repaint, Hybrid (the default) in buffers
+    // only below zoom 1.
     enum class Mode : std::int32_t { Raster = 0, Vector = 1, Hybrid = 2 };
-    using DoubleRectPtr = Vantry::DoubleRectPtr;
-    using Int32 = std::int32_t;
+    using DoubleRectPtr = Vantry::DoubleRectPtr;  // a content rectangle, shared
+    using Int32 = std::int32_t;                   // view pixels
 
     Driftpane();
     ~Driftpane() override;
 
     // Events raised to the host. An event without a handler is not raised;
-    // a Boolean answer then counts as false.
+    // a Boolean answer then counts as false. All are raised on the
+    // user-interface thread; a handler may close or delete the control.
+    // The events that report a change (Scrolled, Resized, ZoomChanged,
+    // ScrollPastX, ScrollPastY) are raised when the operation that caused
+    // them has ended and the control's state is consistent.
     struct Events {
+        // The content ran past the top (atStart) or bottom edge: raised once
+        // per excursion, before it springs back.
         std::function<void(bool atStart)> ScrollPastY;
+        // The content ran past the left (atStart) or right edge, once per
+        // excursion.
         std::function<void(bool atStart)> ScrollPastX;
+        // The control opened: raised once, when it is first shown. Set the
+        // content size here at the latest.
         std::function<void()> Open;
+        // Paint `area` (content coordinates) of the scrolling layer: content
+        // point (x, y) goes to ((x - originX) * scale, (y - originY) * scale)
+        // of g. `mask` is the layer's mask when UseAlpha is false, else
+        // nullptr. Raised when the layer's buffers are rendered or, in Vector
+        // mode, at every repaint; true when something was painted.
         std::function<bool(host::Graphics& g, host::Graphics* mask, const DoubleRectPtr& area, double scale,
                            double originX, double originY)>
             PaintScrollingLayer;
+        // Paint `area` (view coordinates) of the overlay, which does not
+        // scroll: raised at every paint; true when something was painted.
         std::function<bool(host::Graphics& g, host::Graphics* mask, const host::Rect& area)> PaintOverlayLayer;
+        // Paint `area` of the drag layer, above the scrolling layer, as
+        // PaintScrollingLayer does (content coordinates).
         std::function<bool(host::Graphics& g, host::Graphics* mask, const DoubleRectPtr& area, double scale,
                            double originX, double originY)>
             PaintDragLayer;
+        // The layout check saw a new size of the control (Width, Height).
         std::function<void()> Resized;
+        // The content moved: the scroll bounds were set (scrolling, gliding,
+        // zooming or a new content size).
         std::function<void()> Scrolled;
+        // The zoom changed (Zoom).
         std::function<void()> ZoomChanged;
+        // A press at view point (X, Y); true takes it: MouseDrag and MouseUp
+        // of the overlay follow, and the scrolling layer hears nothing.
         std::function<bool(Int32 X, Int32 Y)> MouseDownOverlayLayer;
+        // A press the overlay did not take, at content point (X, Y); true
+        // takes it: MouseDragScrollingLayer and MouseUpScrollingLayer follow.
         std::function<bool(double X, double Y)> MouseDownScrollingLayer;
+        // The pointer moved with the button held after the overlay took the press (view point).
         std::function<void(Int32 X, Int32 Y)> MouseDragOverlayLayer;
+        // The pointer moved with the button held after the scrolling layer
+        // took the press (content point).
         std::function<void(double X, double Y)> MouseDragScrollingLayer;
+        // The pointer moved without a button (view point); true keeps the move from the scrolling layer.
         std::function<bool(Int32 X, Int32 Y)> MouseMoveOverlayLayer;
+        // The pointer moved without a button (content point); true when the host used it.
         std::function<bool(double X, double Y)> MouseMoveScrollingLayer;
+        // The button was released after the overlay took the press (view point).
         std::function<void(Int32 X, Int32 Y)> MouseUpOverlayLayer;
+        // The button was released after the scrolling layer took the press (content point).
         std::function<void(double X, double Y)> MouseUpScrollingLayer;
+        // A wheel turn in whole steps (positive towards the right and bottom)
+        // at view point (X, Y), before the control scrolls or zooms; true when
+        // the host used it (the control then does nothing with it).
         std::function<bool(Int32 X, Int32 Y, Int32 deltaX, Int32 deltaY)> MouseWheelOverlayLayer;
+        // The same at content point (X, Y), when the overlay did not use it.
         std::function<bool(double X, double Y, Int32 deltaX, Int32 deltaY)> MouseWheelScrollingLayer;
+        // The control lost the keyboard focus.
         std::function<void()> LostFocus;
+        // Something is dragged over view point (X, Y); true accepts it for
+        // the whole control (DropObject follows a drop). Asked first, then
+        // DragOverOverlayLayer, then DragOverScrollingLayer; the first that
+        // accepts gets the drop.
         std::function<bool(Int32 X, Int32 Y, host::DragItem& obj, Int32 action)> DragOver;
+        // The same for the scrolling layer, at content point (X, Y); DropObjectScrollingLayer follows a drop.
         std::function<bool(double X, double Y, host::DragItem& obj, Int32 action)> DragOverScrollingLayer;
+        // The same for the overlay, at view point (X, Y); DropObjectOverlayLayer follows a drop.
         std::function<bool(Int32 X, Int32 Y, host::DragItem& obj, Int32 action)> DragOverOverlayLayer;
+        // A drop that DragOver accepted, or that no layer accepted.
         std::function<void(host::DragItem& obj, Int32 action)> DropObject;
+        // A drop that DragOverOverlayLayer accepted.
         std::function<void(host::DragItem& obj, Int32 action)> DropObjectOverlayLayer;
+        // A drop that DragOverScrollingLayer accepted.
         std::function<void(host::DragItem& obj, Int32 action)> DropObjectScrollingLayer;
         // A key press while the control has the focus, before the control's
         // own keys; true when the host used it.
         std::function<bool(const host::KeyInput& key)> KeyDown;
-    } events;
+    } events;  // the host's handlers; none by default
 
     // ---- Public properties -------------------------------------------------
 
@@ -108,13 +166,26 @@ public:
     // Smooth pictures drawn at another size.
     bool Interpolation = true;
     // Limits of the zoom that gestures, Ctrl+wheel and ZoomAt reach (factors;
-    // defaults 0.1 and 10). The Zoom setter itself is not limited by them.
+    // defaults 0.1 and 10). The Zoom setter itself is not limited by them. A
+    // limit that is not a zoom the setter takes (finite, 0.01 to 1000), or a
+    // MinZoom above MaxZoom, is used as its default, and said once.
     double MinZoom = 0.1;
     double MaxZoom = 10.0;
+    static constexpr double kDefaultMinZoom = 0.1;   // factor
+    static constexpr double kDefaultMaxZoom = 10.0;  // factor
+    // The limits in force: MinZoom and MaxZoom, or their defaults where they
+    // are unusable.
+    std::pair<double, double> ZoomLimits();
 
+    // The whole zoomed content in view coordinates (left and top 0 or
+    // negative when scrolled); null until the content has a size. Setting
+    // it moves the content there and raises Scrolled.
     const DoubleRectPtr& scrollBounds() const { return mbounds; }
     void setScrollBounds(const DoubleRectPtr& b);
 
+    // The scroll bars: thumb colour (default white), border colour (default
+    // black), thickness (pixels, default 10), whether the thumb has a border
+    // (default false) and its width (pixels, default 1).
     host::Color ScrollbarColor() const { return mScrollbarColor; }
     void setScrollbarColor(host::Color c);
     host::Color ScrollbarBorderColor() const { return mScrollbarOutlineColor; }
@@ -126,21 +197,30 @@ public:
     Int32 ScrollbarBorderSize() const { return mScrollbarBorderSize; }
     void setScrollbarBorderSize(Int32 v);
 
+    // The scrolling picture (content coordinates, below the scrolling
+    // layer) and the overlay picture (view coordinates, above the overlay
+    // layer); none by default.
     const host::PicturePtr& ScrollingImage() const { return mImage; }
     void setScrollingImage(const host::PicturePtr& p);
     const host::PicturePtr& OverlayImage() const { return mOverlayImage; }
     void setOverlayImage(const host::PicturePtr& p);
 
+    // The content's size in unzoomed pixels; none (no content) by default.
     const host::SizePtr& ScrollingLayerSize() const { return mScrollingLayerSize; }
     void setScrollingLayerSize(const host::SizePtr& s);
 
+    // The zoom factor, default 1; the setter takes finite factors from 0.01
+    // to 1000 (not limited by MinZoom and MaxZoom) and raises ZoomChanged.
     double Zoom() const { return mZoom; }
     void setZoom(double z);
+    // The view point that a zoom change keeps in place.
     const host::PointPtr& ZoomPoint() const { return mZoomPoint; }
     void setZoomPoint(const host::PointPtr& p) { mZoomPoint = p; }
 
+    // How the content layers are kept (see Mode); default Hybrid.
     Mode renderMode() const { return mrenderMode; }
     void setRenderMode(Mode m);
+    // Layers kept as masked pictures blend as alpha pictures would; default false.
     bool SimulateAlpha() const { return mSimulateAlpha; }
     void setSimulateAlpha(bool v);
 
@@ -221,12 +301,19 @@ public:
 
     // The command that reads the desktop's scroll-bar preference; a
     // preference of "Always" keeps the scroll bars shown. When it answers
-    // nothing, the desktop's overlay-scrolling settings decide.
+    // nothing, the desktop's overlay-scrolling settings decide. Runs the
+    // commands on the calling thread; false when one gives no answer.
     static bool ScrollbarsAlwaysShown();
-    // Time limit of each preference command (run away from the UI thread).
-    static constexpr std::chrono::milliseconds kPreferenceTimeout{1000};
-    // Reads the preference again when the desktop's theme or style changes.
+    // Time limit of each preference command. Generous: the commands run
+    // once for every control of the process, away from the UI thread, and
+    // a busy desktop may be slow to answer.
+    static constexpr std::chrono::milliseconds kPreferenceTimeout{10000};
+    // Reads the preferences again, for every control of the process, when
+    // the desktop's theme or style changes.
     void AppearanceChanged() override;
+    // Hidden, a glide ends at once where it would have stopped and nothing
+    // is rendered; shown again, what was recorded meanwhile is rendered.
+    void VisibilityChanged() override;
 
     // ---- Qt's ownership, layout and scrolling from code (driftpane_scrollto.cpp) ----
 
@@ -280,12 +367,19 @@ protected:
 
     // Puts the scroll bars' thumbs where the scroll bounds are.
     void SyncScrollers();
-    // Reads the scroll-bar preference away from the UI thread and applies
-    // the answer when it comes (driftpane_preference.cpp); until then the
-    // scrollers fade. Only the latest read applies.
+    // Follows the desktop's scroll-bar and reduced-motion preferences,
+    // read once for every control of the process away from the UI thread
+    // (driftpane_preference.cpp): the answers apply when they come, and at
+    // once when they are known; until the first, the scrollers fade.
     void ReadScrollbarPreference();
     void ApplyScrollbarPreference(bool alwaysShown);
-    Int32 PreferenceReads = 0;  // count of reads started, 0 at creation
+    // ScrollbarsAlwaysShown through `sys`, nullopt when a command gave no
+    // answer in time.
+    DRIFTPANE_NO_EXPORT static std::optional<bool> ReadScrollbarsAlwaysShown(host::Services& sys);
+    // Held while the control follows the preferences (from its opening to
+    // its closing); none by default. Letting go of the last one cancels a
+    // read under way.
+    std::shared_ptr<void> PreferenceFollower;
     // ---- Keys, trackpad and zoom gestures ----
     bool mReducedMotion = false;     // see ReducedMotion(); default false
     bool FingersDown = false;        // a phased trackpad gesture is touching; default false
@@ -297,6 +391,9 @@ protected:
     double LastWheelY = 0;           // its vertical travel, view pixels; default 0
     bool InMomentumTail = false;     // phase-less decaying deltas are being dropped; default false
     double GestureZoom = 0;          // unrounded zoom of the running zoom gesture; default none (0)
+    // The unusable limits (MinZoom, MaxZoom) last said, so that each pair is said once; default none.
+    bool ZoomLimitsWarned = false;
+    std::pair<double, double> ZoomLimitsSaid{0, 0};
     // Friction and edge behaviour that the motion uses (reduced motion
     // shortens glides and turns runs beyond the edges off).
     double MotionFriction() const;
@@ -321,6 +418,29 @@ protected:
     RegionList InvalidRegionsStatic{RegionList::Merge::None};
     RegionList InvalidRegionsDrag{RegionList::Merge::Overlapping};
     RegionList InvalidRegions{RegionList::Merge::OverlappingOrNested};
+    // Scrolling regions recorded through invalidateScrolling or listed again
+    // after a failed paint, since creation: a refresh run that sees it grow
+    // leaves itself armed for what was recorded meanwhile. 0 at creation.
+    std::size_t ScrollingRecordings = 0;
+    // Areas (content coordinates) whose host paint threw once, per target:
+    // the scrolling layer's buffer, the drag layer's buffer, the overview.
+    // Each was listed again for one more try; one that throws again is left
+    // drawn empty. An area drawn fine drops the entries it covers. Empty at creation.
+    RegionList FailedScrollingPaints{RegionList::Merge::None};
+    RegionList FailedDragPaints{RegionList::Merge::None};
+    RegionList FailedOverviewPaints{RegionList::Merge::None};
+    // Notes that a host paint of `area` threw (listed in `failed`); true
+    // when the area is to be tried once more, false when it failed before
+    // and stays drawn empty.
+    static bool RetryAfterFailedPaint(RegionList& failed, const DoubleRectPtr& area);
+    // Lists a scrolling area again for the next refresh run.
+    void ListScrollingAgain(const DoubleRectPtr& area);
+    // Raises a content layer's paint event (PaintScrollingLayer or
+    // PaintDragLayer) for a buffer: a handler that throws is reported through
+    // the logging category, counts as having drawn nothing and sets `threw`.
+    // Touches nothing of the control after the handler returns.
+    bool RaiseBufferPaint(const char* what, const decltype(Events::PaintScrollingLayer)& handler, host::Graphics& g,
+                          host::Graphics* mask, const DoubleRectPtr& area, double scale, bool& threw) const;
     host::PicturePtr RenderImage;
     host::PicturePtr RenderDrag;
     host::PicturePtr BufferImage;
@@ -391,9 +511,9 @@ protected:
     double LastMotionMs = 0;       // host::MonotonicMs() of the last motion step, ms, default 0
     bool MotionClockSet = false;   // LastMotionMs belongs to the current run of the motion timer, default false
     // Runs one axis: whole steps for `elapsedMs` (or exactly one when
-    // `once`), then reports an excursion and assigns the bounds. Returns the
-    // new mover state.
-    Int32 runAxis(bool vertical, bool once, double elapsedMs, bool* moving = nullptr);
+    // `once`, or the whole rest of the glide when `finish`), then reports an
+    // excursion and assigns the bounds. Returns the new mover state.
+    Int32 runAxis(bool vertical, bool once, double elapsedMs, bool* moving = nullptr, bool finish = false);
     void DoMoveBounds(host::Timer* sender);
     Int32 timerrrunX();
     Int32 timerrrunY();
@@ -463,8 +583,9 @@ protected:
     bool LayerBufferCurrent(const host::PicturePtr& buffer);
     // Content regions (content coordinates) that came into view with a zoom
     // change below 1 and still have to be rendered into the zoom-1 buffers;
-    // until they are, the content is drawn directly. Empty by default.
-    std::vector<DoubleRectPtr> DeferredRegionsScrolling;
+    // until they are, the content is drawn directly. Empty by default; taken
+    // from the front.
+    std::deque<DoubleRectPtr> DeferredRegionsScrolling;
     std::unique_ptr<host::Timer> BuildTimer;  // renders them a piece per tick (5 ms); made on first need
     std::weak_ptr<host::Picture> DeferredBuffer;  // RenderImage when they were deferred; none by default
     // Moves the regions of the scrolling layer that lie in `view` from the
@@ -491,7 +612,7 @@ protected:
     double OverviewScale = 0;         // overview pixels per content pixel (at most 1/4); 0 without an overview
     RegionList OverviewPending;       // content areas whose overview pixels are out of date
     bool ZoomPreview = false;         // the content in view is drawn from the overview; default false
-    std::vector<DoubleRectPtr> DeferredReductions;  // content parts the build reduces (held already)
+    std::deque<DoubleRectPtr> DeferredReductions;  // content parts the build reduces (held already), from the front
     // Records a content change for the overview.
     void MarkOverview(const Vantry::DoubleRect& area);
     // Brings the overview up to date (made anew at a new layer size);
@@ -549,14 +670,53 @@ protected:
     // ---- Lifetime ----
     // A host may close or destroy the control from any of its events. Close
     // keeps what it drops in Retired until the control is destroyed, so a
-    // timer or scroller still running up the call stack stays valid; code
-    // that goes on after raising an event first checks Gone() on a copy of
-    // Alive taken before.
+    // timer or scroller still running up the call stack stays valid.
+    //
+    // The events that report a change (Scrolled, Resized, ZoomChanged,
+    // ScrollPastX, ScrollPastY) are raised in one place: every operation of
+    // the control (an Operation on its stack: public setters and movers,
+    // platform callbacks, timer actions) collects them, and the outermost
+    // one raises them in order when it ends, with the state consistent, and
+    // stops as soon as the host closed or destroyed the control. The events
+    // that ask the host something (paint, pointer, wheel, keys, drops) are
+    // raised where the answer is needed; the code after them first checks
+    // Gone() on a copy of Alive taken before.
     bool Closed = false;                                          // Close() has run; no event is raised any more
     std::shared_ptr<bool> Alive = std::make_shared<bool>(true);   // false once the control is destroyed
     std::vector<std::shared_ptr<void>> Retired;                   // timers and scrollers dropped by Close
     // Whether the control was closed or destroyed since `alive` was copied.
     static bool Gone(const std::shared_ptr<bool>& alive, const Driftpane* self) { return !*alive || self->Closed; }
+
+    // An event that reports a change, with its argument (atStart of the
+    // scroll-past events; false for the others).
+    enum class Report : std::uint8_t { Scrolled, Resized, ZoomChanged, ScrollPastX, ScrollPastY };
+    struct PendingReport {
+        Report what = Report::Scrolled;  // the event; default Scrolled
+        bool atStart = false;            // the scroll-past events' argument; default false
+    };
+    std::vector<PendingReport> PendingReports;  // collected by the running operations, in order; empty by default
+    Int32 OperationDepth = 0;                   // operations running, nested; 0 by default
+
+    // One operation of the control, from its start to its end (a scope).
+    // The outermost one raises the reports collected meanwhile when it ends
+    // (even when it ends by an exception), unless the control is gone.
+    class Operation {
+    public:
+        explicit Operation(Driftpane& pane);
+        // Raises the reports: a handler's exception goes on to the caller
+        // (when no other exception is under way).
+        ~Operation() noexcept(false);
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        Driftpane& pane_;
+        std::shared_ptr<bool> alive_;  // the control's Alive
+        int exceptions_;               // exceptions under way at the start
+    };
+    // Collects a report for the running operation (raised at once, as an
+    // operation of its own, when none runs). Nothing once closed.
+    void report(Report what, bool atStart = false);
 
     // Raises an event when the host attached a handler and the control is
     // not closed; false otherwise.

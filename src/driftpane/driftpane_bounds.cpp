@@ -17,6 +17,7 @@
 using Vantry::DoubleRect;
 
 void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
+    const Operation op(*this);
     DoubleRect& r = host::Deref(b, "scroll bounds");
     // A position that is not finite would stick to every later bounds.
     if (!std::isfinite(r.left())) r.setLeft(0);
@@ -71,12 +72,12 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
 
     SyncScrollers();
     NotifyAccessibility(host::AccessibleChange::Scrolled);
-    // Last: the host may close or destroy the control from Scrolled.
-    raise(events.Scrolled);
+    report(Report::Scrolled);
 }
 
 void Driftpane::setScrollingLayerSize(const host::SizePtr& s) {
     if (!s) return;
+    const Operation op(*this);  // Scrolled and Resized once the new size is laid out
 
     DoubleRectPtr b;
     if (mbounds) {
@@ -106,6 +107,7 @@ void Driftpane::AdjustBounds() {
     // Nothing to lay out before the host has given the content a size; the
     // first check after that runs in full.
     if (!mbounds) return;
+    const Operation op(*this);  // Scrolled and Resized once the layout is done
 
     DoubleRectPtr r = mbounds->Clone();
 
@@ -145,5 +147,5 @@ void Driftpane::AdjustBounds() {
     if (ScrollH) ScrollH->AdjustBounds();
 
     LastBounds = std::make_shared<host::Size>(width, height);
-    raise(events.Resized);
+    report(Report::Resized);
 }

@@ -150,6 +150,20 @@ bool Driftpane::PrepareRenderImage() {
 }
 
 
+bool Driftpane::RaiseBufferPaint(const char* what, const decltype(Events::PaintScrollingLayer)& handler,
+                                 host::Graphics& g, host::Graphics* mask, const DoubleRectPtr& area, double scale,
+                                 bool& threw) const {
+    try {
+        return raise(handler, g, mask, area, scale, 0.0, 0.0);
+    } catch (const std::exception& e) {
+        host::ReportException(what, e.what());
+    } catch (...) {
+        host::ReportException(what, "unknown exception");
+    }
+    threw = true;
+    return false;
+}
+
 void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     // The host may close or destroy the control from its paint event.
     const std::shared_ptr<bool> alive = Alive;
@@ -173,6 +187,16 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     const bool simulated = !UseAlpha && mSimulateAlpha;
     const IntRect e = edges(*area);
     const host::Rect areaRect(e.x, e.y, e.w, e.h);
+    // A host that throws has its area drawn empty (the cleared buffer shows
+    // it so), and tried once more by the next run.
+    bool threw = false;
+    auto afterPaint = [&] {
+        if (!threw) {
+            if (!FailedScrollingPaints.empty()) FailedScrollingPaints.RemoveWithin(*area);
+        } else if (RetryAfterFailedPaint(FailedScrollingPaints, area)) {
+            ListScrollingAgain(area);
+        }
+    };
 
     if (!simulated) {
         // The host draws straight into the buffer, under a clip to the area:
@@ -186,8 +210,10 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
         // An answer of false means the host drew nothing: the area is empty,
         // which the cleared buffer already shows; it is carried on like any
         // other area, so the reduced copy shows the area empty as well.
-        raise(events.PaintScrollingLayer, render->Graphics(), nullptr, area, 1.0, 0.0, 0.0);
+        RaiseBufferPaint("paint scrolling layer", events.PaintScrollingLayer, render->Graphics(), nullptr, area, 1.0,
+                         threw);
         if (Gone(alive, this)) return;
+        afterPaint();
     } else {
         // With simulated alpha the host draws its coverage into a mask of
         // its own, which is then carried into RenderImage's mask: a staging
@@ -215,8 +241,10 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
         buffer.Graphics().ClearRect(e.x, e.y, e.w, e.h);
         render->Mask()->Graphics().ClearRect(e.x, e.y, e.w, e.h);
 
-        raise(events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0, 0.0, 0.0);
+        RaiseBufferPaint("paint scrolling layer", events.PaintScrollingLayer, buffer.Graphics(), mask, area, 1.0,
+                         threw);
         if (Gone(alive, this)) return;
+        afterPaint();
 
         // Carry the host's coverage of the area into RenderImage's mask: a
         // black patch drawn through the coverage turns the mask black where
@@ -286,6 +314,7 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     host::Picture& drag = *dragPicture;
     const IntRect e = edges(*area);
     bool drawn = false;
+    bool threw = false;
     {
         // One painter on the buffer for the clear and all the host draws.
         host::PaintSession session(drag.Graphics());
@@ -295,9 +324,21 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
             mask = &drag.Mask()->Graphics();
             if (!fresh) WhitenMask(*drag.Mask());
         }
-        drawn = raise(events.PaintDragLayer, drag.Graphics(), mask, area, 1.0, 0.0, 0.0);
+        drawn = RaiseBufferPaint("paint drag layer", events.PaintDragLayer, drag.Graphics(), mask, area, 1.0, threw);
     }
     if (Gone(alive, this)) return;
+    if (threw) {
+        // The area is drawn empty, and tried once more by the next run; the
+        // rest of the layer stays as it is.
+        if (RetryAfterFailedPaint(FailedDragPaints, area)) {
+            InvalidRegionsDrag.Add(area->Clone());
+            if (RefreshTimer && RefreshTimer->mode() == host::Timer::Mode::Off)
+                RefreshTimer->setMode(host::Timer::Mode::Single);
+        }
+        drawn = true;
+    } else if (!FailedDragPaints.empty()) {
+        FailedDragPaints.RemoveWithin(*area);
+    }
     if (drawn) {
         if (mZoom < 1)
             ZoomDragging(area);

@@ -33,6 +33,7 @@ bool Driftpane::CheckEdgeScroll() {
 }
 
 void Driftpane::DragScrollTimerRun(host::Timer* sender) {
+    const Operation op(*this);
     if (!CheckEdgeScroll()) {
         if (sender) sender->setMode(host::Timer::Mode::Off);
         return;

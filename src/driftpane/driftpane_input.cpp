@@ -34,22 +34,26 @@ void Driftpane::MouseMove(Int32 x, Int32 y) {
     }
     MouseInScrollerH = false;
     MouseInScrollerV = false;
-    if (!raise(events.MouseMoveOverlayLayer, x, y)) raise(events.MouseMoveScrollingLayer, ContentX(x), ContentY(y));
+    const std::shared_ptr<bool> alive = AliveToken();
+    if (raise(events.MouseMoveOverlayLayer, x, y) || Gone(alive, this)) return;
+    raise(events.MouseMoveScrollingLayer, ContentX(x), ContentY(y));
 }
 
 bool Driftpane::MouseDown(Int32 x, Int32 y) {
+    const Operation op(*this);
     // The last move decides which scroller, if any, takes the press.
     if (MouseInScrollerH) return host::Deref(ScrollH, "horizontal scroller").MouseDown(x, y);
     if (MouseInScrollerV) return host::Deref(ScrollV, "vertical scroller").MouseDown(x, y);
-    if (raise(events.MouseDownOverlayLayer, x, y)) {
-        MouseDownOverlay = true;
-        return true;
-    }
-    MouseDownOverlay = false;
+    const std::shared_ptr<bool> alive = AliveToken();
+    const bool overlay = raise(events.MouseDownOverlayLayer, x, y);
+    if (Gone(alive, this)) return overlay;
+    MouseDownOverlay = overlay;
+    if (overlay) return true;
     return raise(events.MouseDownScrollingLayer, ContentX(x), ContentY(y));
 }
 
 void Driftpane::MouseDrag(Int32 x, Int32 y) {
+    const Operation op(*this);
     if (x == LastX && y == LastY) return;
     if (0 < x && x < Width()) LastX = x;
     if (0 < y && y < Height()) LastY = y;
@@ -73,24 +77,28 @@ void Driftpane::MouseUp(Int32 x, Int32 y) {
     if (host::Deref(ScrollH, "horizontal scroller").MouseMove(x, y)) return;
     if (host::Deref(ScrollV, "vertical scroller").MouseMove(x, y)) return;
 
-    if (MouseDownOverlay) {
+    const bool overlay = MouseDownOverlay;
+    MouseDownOverlay = false;
+    if (overlay) {
         raise(events.MouseUpOverlayLayer, x, y);
     } else {
         raise(events.MouseUpScrollingLayer, ContentX(x), ContentY(y));
     }
-    MouseDownOverlay = false;
 }
 
 bool Driftpane::MouseWheel(Int32 x, Int32 y, Int32 deltaX, Int32 deltaY) {
     if (host::services().MouseButtonDown()) return true;
+    const Operation op(*this);
 
     // An offset left behind beyond the start edge by an axis that is at rest
     // no longer means anything.
     if (XOffset < 0 && XVelocity == 0 && MoverStateX == 0) XOffset = 0;
     if (YOffset < 0 && YVelocity == 0 && MoverStateY == 0) YOffset = 0;
 
-    if (raise(events.MouseWheelOverlayLayer, x, y, deltaX, deltaY)) return true;
-    if (raise(events.MouseWheelScrollingLayer, ContentX(x), ContentY(y), deltaX, deltaY)) return true;
+    const std::shared_ptr<bool> alive = AliveToken();
+    if (raise(events.MouseWheelOverlayLayer, x, y, deltaX, deltaY) || Gone(alive, this)) return true;
+    if (raise(events.MouseWheelScrollingLayer, ContentX(x), ContentY(y), deltaX, deltaY) || Gone(alive, this))
+        return true;
 
     host::Timer& timer = host::Deref(MoverTimerX, "motion timer");
     bool scrolls = false;  // the step is on an axis whose content outgrows the control
@@ -129,9 +137,8 @@ bool Driftpane::MouseWheel(Int32 x, Int32 y, Int32 deltaX, Int32 deltaY) {
         }
     }
 
-    // The first step of the glide follows at once.
-    // The host may close or destroy the control from the events of that step.
-    const std::shared_ptr<bool> alive = Alive;
+    // The first step of the glide follows at once; its reports are raised
+    // when the wheel's operation ends.
     if (timer.mode() != host::Timer::Mode::Off) DoMoveBounds(nullptr);
     if (Gone(alive, this)) return true;
 
@@ -146,18 +153,18 @@ bool Driftpane::MouseWheel(Int32 x, Int32 y, Int32 deltaX, Int32 deltaY) {
 }
 
 bool Driftpane::DragOver(Int32 x, Int32 y, host::DragItem& obj, Int32 action) {
-    if (raise(events.DragOver, x, y, obj, action)) {
-        DragOverLayer = 0;
-        return true;
-    }
-    if (raise(events.DragOverOverlayLayer, x, y, obj, action)) {
-        DragOverLayer = 1;
-        return true;
-    }
-    if (raise(events.DragOverScrollingLayer, ContentX(x), ContentY(y), obj, action)) {
-        DragOverLayer = 2;
-        return true;
-    }
+    // The layer that takes the drop is recorded before each question: the
+    // host may close or destroy the control from any of them.
+    const std::shared_ptr<bool> alive = AliveToken();
+    DragOverLayer = 0;
+    if (raise(events.DragOver, x, y, obj, action)) return true;
+    if (Gone(alive, this)) return false;
+    DragOverLayer = 1;
+    if (raise(events.DragOverOverlayLayer, x, y, obj, action)) return true;
+    if (Gone(alive, this)) return false;
+    DragOverLayer = 2;
+    if (raise(events.DragOverScrollingLayer, ContentX(x), ContentY(y), obj, action)) return true;
+    if (Gone(alive, this)) return false;
     DragOverLayer = 0;
     return false;
 }

@@ -8,6 +8,7 @@
 // swipe) is recognised and that tail is not added to the control's glide.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "driftpane/driftpane.h"
 #include "host/errors.h"
@@ -73,19 +74,25 @@ void Driftpane::GlideBy(double dx, double dy) {
     // Without a usable friction a glide would never end (or never start):
     // the content goes to its destination at once.
     const bool glides = f > 0 && f < 1;
-    auto aim = [&](double d, double offset, double& velocity, Int32 maxOffset, Int32& state) {
+    auto aim = [&](double d, double offset, double& velocity, Int32 maxOffset, Int32& state, KineticMotion& m) {
         if (d == 0 || maxOffset < 1) return false;
         // Where the glide under way ends (the motion adds v, v(1-f), ...).
-        const double under = (glides && state != 2) ? velocity / f : 0;
+        const bool underWay = glides && state != 2;
+        const double under = underWay ? velocity / f : 0;
         const double from = std::clamp(offset, 0.0, double(maxOffset));
         const double to = std::clamp(from + under + d, 0.0, double(maxOffset));
         velocity = glides ? (to - from) * f * (1 - kGlideAimShort) : 0;
+        // The glide lands on `to`; it falls short of it by this aim's
+        // shortening and by what the glide under way fell short of its own.
+        const double shortBefore = underWay && !std::isnan(m.landing) ? m.landingSlack : 0;
+        m.landing = velocity != 0 ? to : std::numeric_limits<double>::quiet_NaN();
+        m.landingSlack = std::abs(to - from) * kGlideAimShort + shortBefore;
         if (offset != from) state = 0;  // leaving an excursion: go on from the edge
         return true;
     };
     double x = XOffset, y = YOffset;
-    const bool mx = aim(dx, x, XVelocity, MaxXOffset, MoverStateX);
-    const bool my = aim(dy, y, YVelocity, MaxYOffset, MoverStateY);
+    const bool mx = aim(dx, x, XVelocity, MaxXOffset, MoverStateX, MotionX);
+    const bool my = aim(dy, y, YVelocity, MaxYOffset, MoverStateY, MotionY);
     if (!mx && !my) return;
     if (!glides) {
         MoveContentTo(std::clamp(x + dx, 0.0, double(MaxXOffset)), std::clamp(y + dy, 0.0, double(MaxYOffset)));
@@ -99,23 +106,31 @@ void Driftpane::GlideBy(double dx, double dy) {
 void Driftpane::ScrollTo(double x, double y, bool glide) {
     if (!mbounds) return;
     if (!std::isfinite(x) || !std::isfinite(y)) return;
+    const Operation op(*this);
     x = std::clamp(x, 0.0, double(MaxXOffset));
     y = std::clamp(y, 0.0, double(MaxYOffset));
-    if (glide) {
+    const double f = MotionFriction() / 100;
+    if (glide && f > 0 && f < 1) {
         // The glide under way is replaced by one that ends at (x, y).
-        const double f = MotionFriction() / 100;
-        const double restX = (f > 0 && MoverStateX != 2) ? XVelocity / f : 0;
-        const double restY = (f > 0 && MoverStateY != 2) ? YVelocity / f : 0;
+        const double restX = MoverStateX != 2 ? XVelocity / f : 0;
+        const double restY = MoverStateY != 2 ? YVelocity / f : 0;
         GlideBy(x - std::clamp(XOffset, 0.0, double(MaxXOffset)) - restX,
                 y - std::clamp(YOffset, 0.0, double(MaxYOffset)) - restY);
+        // It lands on (x, y) itself, not on the sum above, which may miss it
+        // by the last bit.
+        if (!std::isnan(MotionX.landing)) MotionX.landing = x;
+        if (!std::isnan(MotionY.landing)) MotionY.landing = y;
         return;
     }
+    // Without a usable friction a glide jumps: to (x, y) itself.
     XVelocity = YVelocity = 0;
     MoverStateX = MoverStateY = 0;
+    MotionX.landing = MotionY.landing = std::numeric_limits<double>::quiet_NaN();
     MoveContentTo(x, y);
 }
 
 bool Driftpane::KeyDown(const host::KeyInput& key) {
+    const Operation op(*this);
     const std::shared_ptr<bool> alive = AliveToken();
     if (raise(events.KeyDown, key)) return true;
     if (Gone(alive, this) || !mbounds) return false;
@@ -159,6 +174,7 @@ bool Driftpane::KeyDown(const host::KeyInput& key) {
 }
 
 bool Driftpane::Wheel(const host::WheelInput& w) {
+    const Operation op(*this);
     if (w.modifiers & host::ControlKey) {
         // The host's layers first, then the turn zooms about the pointer.
         if (w.stepsX != 0 || w.stepsY != 0) {
@@ -210,9 +226,11 @@ bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
         FingersDown = true;
         FingerSpeedX = FingerSpeedY = 0;
         LastFingerMs = w.timeMs;
-        // The fingers hold the content: a glide under way stops.
+        // The fingers hold the content: a glide under way stops, and with
+        // it its aim.
         if (MoverStateX != 2) XVelocity = 0;
         if (MoverStateY != 2) YVelocity = 0;
+        MotionX.landing = MotionY.landing = std::numeric_limits<double>::quiet_NaN();
     };
     switch (w.phase) {
         case ScrollPhase::Momentum: return true;  // the control glides by itself

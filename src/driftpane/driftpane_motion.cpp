@@ -4,7 +4,9 @@
 // / ScrollPastY) and springs back. The law of one axis lives in
 // KineticMotion; here the control feeds it the time that passed between the
 // firings of MoverTimerX, which drives both axes and stops itself once both
-// are at rest.
+// are at rest. A control that cannot be seen (hidden, minimised) runs its
+// glide to the end at once: one move to where it stops, and nothing painted
+// on the way.
 #include <algorithm>
 #include <cmath>
 
@@ -36,20 +38,21 @@ void Driftpane::DoMoveBounds(host::Timer* sender) {
     LastMotionMs = now;
     MotionClockSet = true;
 
+    const bool hidden = !Visible();
     bool moving = false;
     if (XVelocity != 0 || MoverStateX == 2) {
-        runAxis(false, once, elapsed, &moving);
+        runAxis(false, once, elapsed, &moving, hidden);
         if (Gone(alive, this)) return;
     }
     if (YVelocity != 0 || MoverStateY == 2) {
-        runAxis(true, once, elapsed, &moving);
+        runAxis(true, once, elapsed, &moving, hidden);
         if (Gone(alive, this)) return;
     }
 
     if (!moving && sender) {
         sender->setMode(host::Timer::Mode::Off);
         MotionClockSet = false;
-    } else {
+    } else if (!hidden) {
         // The scrollers appear while the content moves, except one that the
         // pointer is on.
         if (!MouseInScrollerV) host::Deref(ScrollV, "vertical scroller").Show(true);
@@ -65,7 +68,7 @@ void Driftpane::DoMoveBounds(host::Timer* sender) {
     ContentMoved();
 }
 
-Driftpane::Int32 Driftpane::runAxis(bool vertical, bool once, double elapsedMs, bool* moving) {
+Driftpane::Int32 Driftpane::runAxis(bool vertical, bool once, double elapsedMs, bool* moving, bool finish) {
     const std::shared_ptr<bool> alive = Alive;
     const Vantry::DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
     KineticMotion& m = vertical ? MotionY : MotionX;
@@ -89,7 +92,9 @@ Driftpane::Int32 Driftpane::runAxis(bool vertical, bool once, double elapsedMs, 
     m.velocity = velocity;
     m.phase = KineticMotion::Phase(std::clamp<Int32>(state, 0, 2));
     m.notified = notified;
-    const KineticMotion::Result r = once ? m.StepOnce(MotionFriction(), range) : m.Advance(elapsedMs, MotionFriction(), range);
+    const KineticMotion::Result r = finish ? m.Finish(MotionFriction(), range)
+                                    : once ? m.StepOnce(MotionFriction(), range)
+                                           : m.Advance(elapsedMs, MotionFriction(), range);
     offset = r.offset;
     velocity = r.velocity;
     state = Int32(r.phase);
@@ -97,7 +102,7 @@ Driftpane::Int32 Driftpane::runAxis(bool vertical, bool once, double elapsedMs, 
     if (moving && r.moving) *moving = true;
 
     if (r.excursionBegan) {
-        raise(vertical ? events.ScrollPastY : events.ScrollPastX, r.atStart);
+        report(vertical ? Report::ScrollPastY : Report::ScrollPastX, r.atStart);
         if (Gone(alive, this)) return 0;
     }
 

@@ -79,7 +79,9 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     for (const DoubleRectPtr& e : OverviewPending.TakeAll())
         for (DoubleRectPtr& piece : Vantry::RectTiles(*e, kOverviewPiece)) pieces.push_back(piece);
     // Pieces not rendered wait for the next run: those beyond the run's
-    // time, and from a host that throws, the piece it threw from and the rest.
+    // time, and when something fails outside the host's paint, the piece it
+    // failed in and the rest. A piece whose paint throws is left empty and
+    // tried once more by the next run.
     std::size_t i = 0;
     auto keepTheRest = [&] {
         for (; i < pieces.size(); ++i) OverviewPending.Add(pieces[i]);
@@ -99,9 +101,15 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
             if (mImage)
                 g.DrawPictureAt(*mImage, 0, 0, mImage->Width() * scale, mImage->Height() * scale, 0, 0,
                                 mImage->Width(), mImage->Height());
-            raise(events.PaintScrollingLayer, g, nullptr,
-                  DoubleRect::New(l / scale, t / scale, (r - l) / scale, (b - t) / scale), scale, 0.0, 0.0);
+            const DoubleRectPtr area = DoubleRect::New(l / scale, t / scale, (r - l) / scale, (b - t) / scale);
+            bool threw = false;
+            RaiseBufferPaint("paint scrolling layer", events.PaintScrollingLayer, g, nullptr, area, scale, threw);
             if (Gone(alive, this)) return false;  // nothing of the control is touched any more
+            if (!threw) {
+                if (!FailedOverviewPaints.empty()) FailedOverviewPaints.RemoveWithin(*area);
+            } else if (RetryAfterFailedPaint(FailedOverviewPaints, area)) {
+                OverviewPending.Add(pieces[i]);
+            }
         }
     } catch (...) {
         keepTheRest();

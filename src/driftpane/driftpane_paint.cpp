@@ -322,14 +322,27 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                 // one at ratio 1.5) and of the screen at this zoom: the
                 // content then lies on screen where the position alone puts
                 // it, so that pixels shifted with the content stay exact.
-                host::Rect r = V->Rect();
+                // Smoothing reads a content pixel beyond those in view on
+                // every side: they are taken along, so that a pixel at the
+                // view's edge is blended as it is anywhere else (the edge
+                // of one step of a glide lies inside the view at the next).
+                // Nothing is taken beyond the content's edges: smoothing
+                // goes no further than the content, whose edges stay sharp.
+                const host::Rect inView = V->Rect();
+                Int32 left = inView.Left - 1, top = inView.Top - 1;
+                Int32 right = inView.Left + inView.Width + 1, bottom = inView.Top + inView.Height + 1;
+                if (mScrollingLayerSize) {
+                    left = std::max(0, left), top = std::max(0, top);
+                    right = std::min(mScrollingLayerSize->Width, right);
+                    bottom = std::min(mScrollingLayerSize->Height, bottom);
+                }
                 const double bufferRatio = BufferRatio();
                 const Int32 step = std::lcm(GetMinMultiple(bufferRatio), GetMinMultiple(z * bufferRatio));
                 if (step > 1) {
-                    const Int32 left = Int32(std::floor(double(r.Left) / step) * step);
-                    const Int32 top = Int32(std::floor(double(r.Top) / step) * step);
-                    r = host::Rect(left, top, r.Width + (r.Left - left), r.Height + (r.Top - top));
+                    left = Int32(std::floor(double(left) / step) * step);
+                    top = Int32(std::floor(double(top) / step) * step);
                 }
+                const host::Rect r(left, top, right - left, bottom - top);
                 // The scrolling layer alone is enlarged straight from its
                 // buffer, through the same content rectangle as the zoom
                 // buffer would hold it.
@@ -343,7 +356,9 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                                     r.Height * z, left, top, r.Width, r.Height);
                     g.setInterpolation(smooth);
                 };
-                if (layerAlone) {
+                if (!direct && (r.Width <= 0 || r.Height <= 0)) {
+                    // No content in view: nothing to enlarge.
+                } else if (layerAlone) {
                     enlarge(*RenderImage, r.Left, r.Top);
                     ZoomBuffer = nullptr;
                 } else if (direct || !buildZoomBuffer(A, r)) {

@@ -71,10 +71,25 @@ void Driftpane::invalidateScrolling(double x, double y, double width, double hei
     // which wait in the list until they scroll into view.
     MarkOverview(*r);
     InvalidRegionsScrolling.Add(r);
+    ++ScrollingRecordings;
     InvalidRegionsScrolling.SplitLast(DoubleRect(std::max(0.0, -bounds.left() / mZoom),
                                                  std::max(0.0, -bounds.top() / mZoom), Width() / mZoom,
                                                  Height() / mZoom));
     arm(RefreshTimer.get());
+}
+
+void Driftpane::ListScrollingAgain(const DoubleRectPtr& area) {
+    InvalidRegionsScrolling.Add(host::Deref(area, "area").Clone());
+    ++ScrollingRecordings;
+    arm(RefreshTimer.get());
+}
+
+bool Driftpane::RetryAfterFailedPaint(RegionList& failed, const DoubleRectPtr& area) {
+    const DoubleRect& a = host::Deref(area, "area");
+    for (const DoubleRectPtr& e : failed)
+        if (e->Contains(a)) return false;
+    failed.push_back(a.Clone());
+    return true;
 }
 
 void Driftpane::invalidateDrag(double x, double y, double width, double height) {
@@ -120,8 +135,10 @@ std::vector<Driftpane::DoubleRectPtr> Driftpane::RectSubtract(const DoubleRectPt
 // A run must end even when the host records a region from inside the paint
 // events it raises (or the platform from inside its invalidation). Each pass
 // therefore takes its entries out of the list when it begins; whatever is
-// recorded during the run waits for the next run, which that recording arms
-// (the single-shot timer is off while its action runs).
+// recorded during the run, from any paint event of the run, waits for the
+// next run, which the run leaves armed (the single-shot timer is off while
+// its action runs). A paint event that throws is reported and its area is
+// listed once more, for the next run (see RetryAfterFailedPaint).
 //
 // The view areas that the passes themselves record are handed to the
 // platform by the same run, so they leave no further run behind: the timer
@@ -130,6 +147,9 @@ std::vector<Driftpane::DoubleRectPtr> Driftpane::RectSubtract(const DoubleRectPt
 void Driftpane::RefreshTimerRun(host::Timer*) {
     // The host may close or destroy the control from the paint events.
     const std::shared_ptr<bool> alive = Alive;
+    // A control that cannot be seen renders nothing: what is listed waits
+    // until it is shown again (VisibilityChanged).
+    if (!Visible()) return;
     const bool armedBefore = RefreshTimer && RefreshTimer->mode() != host::Timer::Mode::Off;
     // Until the build sets up the buffers (DirectUntilBuilt) the host draws
     // the view, and changes reach the screen only.
@@ -140,6 +160,9 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
         AdjustBounds();
         if (Gone(alive, this)) return;
     }
+    // Scrolling regions recorded from here on, by the host from its paint
+    // events included, are for the next run.
+    const std::size_t recordedBefore = ScrollingRecordings;
 
     // The area on screen of a content region, widened to whole pixels at the
     // current zoom; `z` receives the widened region in content coordinates.
@@ -155,7 +178,6 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // the rest of each region stays listed until it scrolls into view.
     if (!InvalidRegionsScrolling.empty() && !RenderScrollingInView(render, alive)) return;
     if (!RenderOverview(alive)) return;
-    const std::size_t recordedBefore = InvalidRegionsScrolling.Additions();
 
     // Drag layer: every entry is consumed (none without scroll bounds).
     if (!InvalidRegionsDrag.empty()) host::Deref(mbounds, "scroll bounds");
@@ -195,7 +217,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // that were already waiting out of view arm nothing; the next recording
     // brings them up again.
     const bool pending = !InvalidRegionsDrag.empty() || !InvalidRegionsStatic.empty() || !InvalidRegions.empty() ||
-                         InvalidRegionsScrolling.Additions() != recordedBefore || OverviewWaiting();
+                         ScrollingRecordings != recordedBefore || OverviewWaiting();
     if (pending)
         arm(RefreshTimer.get());
     else if (!armedBefore && RefreshTimer)
@@ -255,6 +277,16 @@ Vantry::DoubleRect Driftpane::VisibleContent() const {
 }
 
 void Driftpane::RefreshScroller(Scroller&, const DoubleRectPtr& area) { invalidateArea(area); }
+
+void Driftpane::VisibilityChanged() {
+    if (Closed || !Visible()) return;
+    // Shown again: what was recorded while hidden is rendered, and the
+    // build goes on.
+    if (!InvalidRegionsScrolling.empty() || !InvalidRegionsDrag.empty() || !InvalidRegionsStatic.empty() ||
+        !InvalidRegions.empty() || OverviewWaiting())
+        arm(RefreshTimer.get());
+    if (!DeferredRegionsScrolling.empty() || !DeferredReductions.empty() || DirectUntilBuilt) StartBuild();
+}
 
 // ---- Platform overrides and the layers' refresh operations -----------------------------
 

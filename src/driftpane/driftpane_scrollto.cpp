@@ -2,6 +2,7 @@
 // every size change, and scrolled from code with the scroll bars in step.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "driftpane/driftpane.h"
 #include "host/errors.h"
@@ -40,6 +41,7 @@ void Driftpane::SyncScrollers() {
 
 void Driftpane::scrollTo(double x, double y) {
     host::Deref(mbounds, "scroll bounds");
+    const Operation op(*this);
     AdjustBounds();  // the scroll range of the current size (may replace the bounds)
     const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
     XVelocity = YVelocity = 0;
@@ -77,6 +79,7 @@ void Driftpane::glideTo(double x, double y) {
     host::Deref(mbounds, "scroll bounds");
     const double k = Friction / kFrictionDivisor;
     if (!(k > 0 && k < 1) || !MoverTimerX) return scrollTo(x, y);
+    const Operation op(*this);
     AdjustBounds();  // may replace the bounds
     const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
     const double targetX = std::isfinite(x) ? std::clamp(x * mZoom, 0.0, double(MaxXOffset)) : -bounds.left();
@@ -84,6 +87,10 @@ void Driftpane::glideTo(double x, double y) {
     // Content that fits the view on an axis stays centred there.
     XVelocity = MaxXOffset < 1 ? 0 : (targetX - XOffset) * k;
     YVelocity = MaxYOffset < 1 ? 0 : (targetY - YOffset) * k;
+    // The glide lands on the target exactly (see KineticMotion's landing).
+    MotionX.landing = XVelocity != 0 ? targetX : std::numeric_limits<double>::quiet_NaN();
+    MotionY.landing = YVelocity != 0 ? targetY : std::numeric_limits<double>::quiet_NaN();
+    MotionX.landingSlack = MotionY.landingSlack = 0;
     if (XVelocity == 0 && YVelocity == 0) return;
     MoverTimerX->setMode(host::Timer::Mode::Multiple);
 }

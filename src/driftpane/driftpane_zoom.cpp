@@ -38,6 +38,7 @@ void Driftpane::setZoom(double z) {
                      kLargestZoom);
         return;
     }
+    const Operation op(*this);  // Scrolled and ZoomChanged once the zoom is set up
     mZoom = stored;
     MinMultiple = GetMinMultiple(z);
 
@@ -91,11 +92,8 @@ void Driftpane::setZoom(double z) {
     }
     LastBounds = nullptr;
     NotifyAccessibility(host::AccessibleChange::Zoomed);
-    // The host may close or destroy the control from ZoomChanged.
-    const std::shared_ptr<bool> alive = Alive;
-    raise(events.ZoomChanged);
-    if (Gone(alive, this)) return;
     PlatformInvalidate(0, 0, Width(), Height(), false);
+    report(Report::ZoomChanged);
 }
 
 void Driftpane::BufferZoomedView(double z, bool allowPreview) {
@@ -149,7 +147,7 @@ void Driftpane::BufferZoomedView(double z, bool allowPreview) {
             if (DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts)
                 DeferredReductions.push_back(area->Clone());
             else
-                DeferredReductions = parts;
+                DeferredReductions.assign(parts.begin(), parts.end());
             if (LayerReducible()) area = ZoomRect(area);
             ZoomPreview = true;
             StartBuild();
@@ -181,6 +179,9 @@ namespace {
 
 // Largest piece of a deferred region rendered at once, content pixels a side.
 constexpr double kBuildPiece = 256;
+// Most pieces a zoom change defers: beyond it (content far larger than the
+// usual buffers, with a raised picture limit) the pieces are larger.
+constexpr std::size_t kMostBuildPieces = 4096;
 // Wall time a build tick may spend rendering before it waits for the next.
 constexpr double kBuildTickMs = 8;
 // Period of the build timer.
@@ -195,10 +196,22 @@ constexpr double kPreviewGuessMs = 0.3;
 }  // namespace
 
 void Driftpane::DeferRegionsInView(const DoubleRect& view) {
+    // Content that cannot be buffered is drawn directly: nothing to build,
+    // and the regions stay listed (however far out the view reaches).
+    if (!mScrollingLayerSize || !ContentBuffered()) return;
     // The parts in view, in pieces, so that a tick renders only what fits
-    // in it; the rest stays listed until it comes into view.
-    for (const DoubleRectPtr& e : InvalidRegionsScrolling.TakeVisible(view))
-        for (DoubleRectPtr& piece : Vantry::RectTiles(*e, kBuildPiece)) DeferredRegionsScrolling.push_back(piece);
+    // in it; the rest stays listed until it comes into view. The parts lie
+    // within the layer, which the buffers hold: their pieces are as many as
+    // the buffers hold pieces, and never more than kMostBuildPieces.
+    const std::vector<DoubleRectPtr> parts = InvalidRegionsScrolling.TakeVisible(view);
+    double area = 0;
+    for (const DoubleRectPtr& e : parts) area += std::max(0.0, e->width()) * std::max(0.0, e->height());
+    const double side = std::max(kBuildPiece, std::sqrt(area / double(kMostBuildPieces)));
+    for (const DoubleRectPtr& e : parts) {
+        const std::size_t room = kMostBuildPieces - std::min(kMostBuildPieces, DeferredRegionsScrolling.size());
+        for (DoubleRectPtr& piece : Vantry::RectTiles(*e, side, std::max<std::size_t>(1, room)))
+            DeferredRegionsScrolling.push_back(std::move(piece));
+    }
     if (DeferredRegionsScrolling.empty()) return;
     DeferredBuffer = RenderImage;
     StartBuild();
@@ -216,7 +229,8 @@ void Driftpane::StartBuild() {
 std::vector<Driftpane::DoubleRectPtr> Driftpane::HeldParts(const DoubleRect& area) const {
     // Beyond kStopHeldParts the caller reduces the area whole: the rest of
     // the subtraction is not needed.
-    return Vantry::RectsOutside({area.Clone()}, DeferredRegionsScrolling, kStopHeldParts);
+    const std::vector<DoubleRectPtr> holes(DeferredRegionsScrolling.begin(), DeferredRegionsScrolling.end());
+    return Vantry::RectsOutside({area.Clone()}, holes, kStopHeldParts);
 }
 
 void Driftpane::ResumeDeferredRegions() {
@@ -239,6 +253,12 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         }
         return;
     }
+    // Nothing is rendered while the control cannot be seen: the build goes
+    // on once it is shown (VisibilityChanged).
+    if (!Visible()) {
+        t.setMode(host::Timer::Mode::Off);
+        return;
+    }
     const std::shared_ptr<bool> alive = Alive;
     if (DirectUntilBuilt) {
         // The host drew the first frame: the buffers are set up now, and the
@@ -258,12 +278,12 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
     // The parts the buffer holds are reduced first: they take no rendering.
     while (!DeferredReductions.empty() && t.Now() - start < kBuildTickMs) {
         DoubleRectPtr area = DeferredReductions.front();
-        DeferredReductions.erase(DeferredReductions.begin());
+        DeferredReductions.pop_front();
         ZoomDrawing(area);
     }
     while (!DeferredRegionsScrolling.empty() && t.Now() - start < kBuildTickMs) {
         DoubleRectPtr area = DeferredRegionsScrolling.front();
-        DeferredRegionsScrolling.erase(DeferredRegionsScrolling.begin());
+        DeferredRegionsScrolling.pop_front();
         // A buffer that is made anew is rendered whole at once.
         const bool whole = !LayerBufferCurrent(RenderImage);
         RedrawScollingLayer(area);

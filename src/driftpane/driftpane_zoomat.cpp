@@ -12,15 +12,39 @@ namespace {
 constexpr double kZoomPerNotch = 1.1;
 // Trackpad travel that zooms as much as one notch, view pixels.
 constexpr double kPixelsPerZoomNotch = 50;
+// Largest zoom the setter takes (factor).
+constexpr double kLargestZoomAt = 1000;
 
 double twoDecimals(double z) { return std::round(z * 100) / 100; }
 
 }  // namespace
 
+std::pair<double, double> Driftpane::ZoomLimits() {
+    auto usable = [](double z) { return std::isfinite(z) && z > 0; };
+    double low = usable(MinZoom) ? MinZoom : kDefaultMinZoom;
+    double high = usable(MaxZoom) ? MaxZoom : kDefaultMaxZoom;
+    const bool crossed = low > high;
+    if (crossed) {
+        low = kDefaultMinZoom;
+        high = kDefaultMaxZoom;
+    }
+    if (crossed || !usable(MinZoom) || !usable(MaxZoom)) {
+        auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        if (!ZoomLimitsWarned || !same(ZoomLimitsSaid.first, MinZoom) || !same(ZoomLimitsSaid.second, MaxZoom)) {
+            ZoomLimitsWarned = true;
+            ZoomLimitsSaid = {MinZoom, MaxZoom};
+            host::Warn("driftpane: zoom limits MinZoom %g and MaxZoom %g cannot be used (each must be a positive "
+                       "number, MinZoom no larger than MaxZoom); zooming keeps within %g to %g\n",
+                       MinZoom, MaxZoom, low, high);
+        }
+    }
+    // Within the zooms the setter takes (after its rounding to two decimals).
+    return {std::clamp(low, 0.01, kLargestZoomAt), std::clamp(high, 0.01, kLargestZoomAt)};
+}
+
 void Driftpane::ZoomAt(double factor, double viewX, double viewY) {
     if (!std::isfinite(factor) || !(factor > 0) || !std::isfinite(viewX) || !std::isfinite(viewY)) return;
-    const double low = std::max(0.01, std::min(MinZoom, MaxZoom));
-    const double high = std::max(low, MaxZoom);
+    const auto [low, high] = ZoomLimits();
     // A gesture goes on from its own unrounded zoom, so that many small
     // factors add up even where each alone would round away.
     const double from = (GestureZoom > 0 && twoDecimals(GestureZoom) == mZoom) ? GestureZoom : mZoom;
@@ -28,6 +52,7 @@ void Driftpane::ZoomAt(double factor, double viewX, double viewY) {
     GestureZoom = target;
     const double z = twoDecimals(target);
     if (z == mZoom) return;
+    const Operation op(*this);  // ZoomChanged and Scrolled once the point is back in place
 
     if (!mbounds || !mScrollingLayerSize) {
         setZoom(z);

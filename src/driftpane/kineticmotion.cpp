@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace driftpane {
 namespace {
@@ -45,6 +46,20 @@ void KineticMotion::sanitize(const Range& range) {
     if (std::isinf(offset)) offset = offset < 0 ? 0 : M;
     velocity = clampVelocity(velocity);
     if (!std::isfinite(pendingMs) || pendingMs < 0) pendingMs = 0;
+    if (!std::isfinite(landing)) landing = std::numeric_limits<double>::quiet_NaN();
+    if (!std::isfinite(landingSlack) || landingSlack < 0) landingSlack = 0;
+}
+
+void KineticMotion::land(double factor, double M) {
+    if (std::isnan(landing) || phase == Phase::Moving) return;
+    const double aim = landing;
+    landing = std::numeric_limits<double>::quiet_NaN();
+    if (phase != Phase::Rest || !(std::abs(factor) < 1) || aim < 0 || aim > M) return;
+    // A glide at rest has at most kRestVelocity / (1 - |k|) of its way left
+    // unrun (twice that, and a hair for rounding, is allowed for).
+    const double unrun = kRestVelocity / (1 - std::abs(factor));
+    const double reach = landingSlack + 2 * unrun + 1e-9 * std::max(1.0, std::abs(aim));
+    if (std::abs(offset - aim) <= reach) offset = aim;
 }
 
 void KineticMotion::step(double factor, const Range& range, Result& r) {
@@ -112,6 +127,7 @@ void KineticMotion::step(double factor, const Range& range, Result& r) {
         v = 0;
         phase = Phase::Rest;
     }
+    land(factor, M);
     ++r.steps;
 }
 
@@ -148,6 +164,26 @@ KineticMotion::Result KineticMotion::Advance(double elapsedMs, double friction, 
         if (phase == Phase::Rest) break;
     }
     if (phase == Phase::Rest && (r.steps > 0 || !Active())) pendingMs = 0;
+    return result(r);
+}
+
+KineticMotion::Result KineticMotion::Finish(double friction, const Range& range) {
+    sanitize(range);
+    Result r;
+    const double factor = velocityFactor(friction);
+    for (int i = 0; i < kMaxFinishSteps && Active(); ++i) step(factor, range, r);
+    if (Active()) {
+        // Still gliding: end where it is heading, within the range.
+        const double M = std::isfinite(range.maxOffset) ? range.maxOffset : 0;
+        const double rest = factor < 1 ? velocity / (1 - factor) : velocity * std::numeric_limits<double>::infinity();
+        double end = offset;
+        if (0 <= offset && offset <= M && std::isfinite(offset + rest)) end = offset + rest;
+        else if (0 <= offset && offset <= M) end = rest < 0 ? 0 : M;
+        offset = std::clamp(end, 0.0, M);
+        velocity = 0;
+        phase = Phase::Rest;
+    }
+    pendingMs = 0;
     return result(r);
 }
 

@@ -31,11 +31,13 @@
 // counts as 0, and velocities are held within +-kMaxVelocity; an offset that
 // is not finite is taken as the nearest end of the range.
 #include <cstdint>
+#include <limits>
 
 #include "driftpane/driftpane_export.h"
 
 namespace driftpane {
 
+// One axis of the control's inertial motion (see the top of this header).
 class DRIFTPANE_EXPORT KineticMotion {
 public:
     // What the axis is doing. The numbers are those the control's
@@ -64,6 +66,7 @@ public:
     static constexpr double kStepMs = 10;          // ms per step of the law
     static constexpr double kMaxVelocity = 1e7;    // view px per step, either direction
     static constexpr int kMaxStepsPerCall = 1000;  // steps (10 s); a longer stall drops the excess
+    static constexpr int kMaxFinishSteps = 100000;  // steps Finish runs one by one before it jumps
 
     // State of the axis; the control loads it from its fields before a call
     // and stores it back after.
@@ -72,11 +75,26 @@ public:
     Phase phase = Phase::Rest;  // default Rest
     bool notified = false;      // the current excursion has been reported, default false
     double pendingMs = 0;       // time not yet stepped, ms, default 0 (below kStepMs)
+    // Landing: a glide aimed at a position (an end of the range, a line
+    // further) stops a little short of it, as its velocity drops below the
+    // rest threshold with a few thousandths of a pixel still to go, and
+    // aims a hair short so that rounding never carries it past an edge.
+    // When it comes to rest within that distance of its aim, it lands on
+    // the aim exactly; a glide that runs beyond an edge forgets its aim.
+    double landing = std::numeric_limits<double>::quiet_NaN();  // view px; default NaN: not aimed
+    double landingSlack = 0;  // view px the aim was shortened by, default 0
 
     // Runs the whole steps that elapsedMs (plus the carried remainder) holds.
     Result Advance(double elapsedMs, double friction, const Range& range);
     // Runs exactly one step now (the step that follows a wheel notch at once).
     Result StepOnce(double friction, const Range& range);
+    // Runs the glide to its end at once: the steps it has left, as Advance
+    // would run them, and at rest where the glide stops (an excursion it
+    // makes is reported as by Advance). A glide that would go on for longer
+    // than kMaxFinishSteps (a friction near 0) ends where it is heading: at
+    // the edge of the range it moves towards, or where its geometric sum
+    // ends within the range. Leaves no time pending.
+    Result Finish(double friction, const Range& range);
 
     // Whether the axis takes part in a step at all: it has a velocity or is
     // springing back.
@@ -85,6 +103,9 @@ public:
 private:
     void step(double factor, const Range& range, Result& r);
     void sanitize(const Range& range);
+    // At the end of a step: lands on the aim when the glide has come to
+    // rest close to it, and forgets the aim once the glide is over.
+    void land(double factor, double maxOffset);
     Result result(const Result& r) const;
 };
 

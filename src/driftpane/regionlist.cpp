@@ -159,6 +159,12 @@ bool RegionList::Remove(const Rect& r) {
     return true;
 }
 
+std::size_t RegionList::RemoveWithin(const DoubleRect& area) {
+    const std::size_t before = mList.size();
+    std::erase_if(mList, [&area](const Rect& e) { return area.Contains(*e); });
+    return before - mList.size();
+}
+
 bool RegionList::Contains(const Rect& r) const { return std::find(mList.begin(), mList.end(), r) != mList.end(); }
 
 // One entry, the bounding box of them all: more is drawn again than needed,

@@ -18,6 +18,7 @@ namespace driftpane {
 // ones it is given or builds, and hands them out as they are.
 class DRIFTPANE_EXPORT RegionList {
 public:
+    // How the list merges a rectangle added to it.
     enum class Merge {
         // Kept as given, in order; never merged.
         None,
@@ -38,10 +39,11 @@ public:
     // Whether the bounding box of a and b is at most kMostWaste times their areas.
     static bool CompactUnion(const Vantry::DoubleRect& a, const Vantry::DoubleRect& b);
 
-    using Rect = Vantry::DoubleRectPtr;
-    using const_iterator = std::vector<Rect>::const_iterator;
+    using Rect = Vantry::DoubleRectPtr;                        // an entry
+    using const_iterator = std::vector<Rect>::const_iterator;  // over the entries
 
     RegionList() = default;
+    // An empty list that merges in `merge`'s way and holds at most `cap` rectangles (at least 1).
     explicit RegionList(Merge merge, std::size_t cap = kDefaultCap) : mMerge(merge), mCap(cap < 1 ? 1 : cap) {}
     // The entries as given, unmerged (tests and code that builds a list by hand).
     RegionList& operator=(std::initializer_list<Rect> entries);
@@ -68,11 +70,14 @@ public:
     // Removes one entry (by identity); false when it is not listed.
     bool Remove(const Rect& r);
     bool Contains(const Rect& r) const;
+    // Removes the entries that `area` contains; returns how many.
+    std::size_t RemoveWithin(const Vantry::DoubleRect& area);
 
-    Merge merging() const { return mMerge; }
-    std::size_t Cap() const { return mCap; }
+    Merge merging() const { return mMerge; }  // how additions merge; default Overlapping
+    std::size_t Cap() const { return mCap; }   // most rectangles kept; default kDefaultCap
 
     // ---- Read access and plain edits, as for a vector of rectangles ----
+    // The entries as a vector's would be read and cleared.
     std::size_t size() const { return mList.size(); }
     bool empty() const { return mList.empty(); }
     void clear() { mList.clear(); }

@@ -255,12 +255,34 @@ std::vector<DoubleRectPtr> RectsOutside(std::vector<DoubleRectPtr> parts, const 
     return parts;
 }
 
-std::vector<DoubleRectPtr> RectTiles(const DoubleRect& r, double side) {
+std::vector<DoubleRectPtr> RectTiles(const DoubleRect& r, double side, std::size_t most) {
     std::vector<DoubleRectPtr> tiles;
-    if (!(side > 0) || !(r.width() > 0) || !(r.height() > 0)) return tiles;
-    for (double y = r.top(); y < r.bottom(); y += side)
-        for (double x = r.left(); x < r.right(); x += side)
-            tiles.push_back(DoubleRect::New(x, y, std::min(side, r.right() - x), std::min(side, r.bottom() - y)));
+    const double w = r.width(), h = r.height();
+    if (!(side > 0) || !(w > 0) || !(h > 0) || !std::isfinite(side) || !std::isfinite(r.left()) ||
+        !std::isfinite(r.top()) || !std::isfinite(w) || !std::isfinite(h))
+        return tiles;
+    const double limit = double(std::max<std::size_t>(1, most));
+    auto count = [w, h](double s) { return std::ceil(w / s) * std::ceil(h / s); };
+    if (count(side) > limit) {
+        // The smallest squares that stay within the limit: from the side of
+        // an even share of the area, grown while the rows or columns cut
+        // short push the count over it (a thin r needs longer tiles).
+        side = std::max(side, std::sqrt(w * h / limit));
+        while (count(side) > limit) side *= 1.0625;
+    }
+    // Rows and columns counted, not stepped: a coordinate that a step no
+    // longer moves (far from 0) cannot loop for ever.
+    const std::size_t columns = std::size_t(std::ceil(w / side)), rows = std::size_t(std::ceil(h / side));
+    tiles.reserve(columns * rows);
+    for (std::size_t j = 0; j < rows; ++j) {
+        const double y = r.top() + double(j) * side;
+        const double bottom = j + 1 == rows ? r.bottom() : std::min(r.bottom(), y + side);
+        for (std::size_t i = 0; i < columns; ++i) {
+            const double x = r.left() + double(i) * side;
+            const double right = i + 1 == columns ? r.right() : std::min(r.right(), x + side);
+            tiles.push_back(DoubleRect::New(x, y, right - x, bottom - y));
+        }
+    }
     return tiles;
 }
 

@@ -8,15 +8,15 @@
 namespace Vantry {
 
 class DoubleRect;
-using DoubleRectPtr = std::shared_ptr<DoubleRect>;
+using DoubleRectPtr = std::shared_ptr<DoubleRect>;  // a rectangle shared by reference
 
 // Double-precision point.
 class DoublePoint {
 public:
-    double x = 0;
-    double y = 0;
+    double x = 0;  // default 0
+    double y = 0;  // default 0
     DoublePoint() = default;
-    DoublePoint(double x_, double y_) : x(x_), y(y_) {}
+    DoublePoint(double x_, double y_) : x(x_), y(y_) {}  // the point (x_, y_)
 };
 using DoublePointPtr = std::shared_ptr<DoublePoint>;
 
@@ -30,13 +30,17 @@ using DoublePointPtr = std::shared_ptr<DoublePoint>;
 // Operator_Compare, for which null compares as -1.
 class DRIFTPANE_EXPORT DoubleRect {
 public:
-    DoubleRect();
-    DoubleRect(double left, double top, double width, double height);
+    DoubleRect();                                                      // (0, 0, 0, 0)
+    DoubleRect(double left, double top, double width, double height);  // as given
 
+    // A new shared rectangle.
     static DoubleRectPtr New(double left, double top, double width, double height) {
         return std::make_shared<DoubleRect>(left, top, width, height);
     }
 
+    // The edges and the size; each setter keeps right = left + width and
+    // bottom = top + height (setRight and setBottom change the width and
+    // height), and setCenter moves the rectangle.
     double left() const { return mleft; }
     void setLeft(double v);
     double top() const { return mtop; }
@@ -97,6 +101,9 @@ private:
 DRIFTPANE_EXPORT bool Intersects(const host::Rect& r, const DoubleRect& d);
 DRIFTPANE_EXPORT bool Intersects(const host::Rect& r, const DoubleRectPtr& d);
 
+// Tiles RectTiles makes at most unless told otherwise.
+inline constexpr std::size_t kMostTiles = 1 << 16;
+
 // Rectangle division: the parts of the bounding box of a and b that lie
 // outside a, in at most 8 rectangles (cells of the 3 x 3 grid that the edges
 // of a and b cut the box into, row by row); empty when a and b do not
@@ -114,8 +121,11 @@ DRIFTPANE_EXPORT std::vector<DoubleRectPtr> RectsOutside(std::vector<DoubleRectP
                                                          const std::vector<DoubleRectPtr>& holes,
                                                          std::size_t most = std::size_t(-1));
 // r cut into tiles of at most `side` a side, row by row from its top-left
-// corner (the last of a row or column narrower); none for an empty r or a
-// side that is not positive.
-DRIFTPANE_EXPORT std::vector<DoubleRectPtr> RectTiles(const DoubleRect& r, double side);
+// corner (the last of a row or column narrower); none for an empty r, a side
+// that is not positive, or an r or side that is not finite. Never more than
+// `most` tiles (at least 1): where `side` would make more, the tiles are
+// larger squares, as small as keeps them within `most`.
+DRIFTPANE_EXPORT std::vector<DoubleRectPtr> RectTiles(const DoubleRect& r, double side,
+                                                      std::size_t most = kMostTiles);
 
 }  // namespace Vantry

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QGestureEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QPinchGesture>
@@ -162,6 +163,20 @@ public:
     void detach() { owner_ = nullptr; }
     // Inside its paint event (a control ended from it lets it finish first).
     bool painting() const { return painting_; }
+    // Inside any of its own events: Qt goes on using the widget after the
+    // handler returns, so a control ended from one hands its widget to
+    // deleteLater.
+    bool insideEvent() const { return eventDepth_ > 0 || painting_; }
+    // While the control resizes its widget itself, the size change is told
+    // to the control after the resize is done (outside Qt's own resize
+    // code, so that a host may end the control from Resized).
+    void holdSizeChange(bool on) {
+        holdSize_ = on;
+        if (on) sizeChangeHeld_ = false;
+    }
+    bool sizeChangeHeld() const { return sizeChangeHeld_; }
+    // Hidden since it was last shown (minimised included); false until first hidden.
+    bool hidden() const { return hidden_; }
 
     QSize sizeHint() const override {
         if (!owner_) return QWidget::sizeHint();
@@ -178,17 +193,32 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
+        if (holdSize_) {
+            sizeChangeHeld_ = true;
+            return;
+        }
         if (owner_) Guard("resize", [&] { owner_->SizeChanged(); });
     }
 
     void showEvent(QShowEvent* e) override {
         QWidget::showEvent(e);
+        if (hidden_) {
+            hidden_ = false;
+            if (owner_) Guard("show", [&] { owner_->VisibilityChanged(); });
+        }
         // The control opens when it is first shown, unless the host opened
         // it before.
         if (owner_ && !owner_->IsOpen() && !opened_) {
             opened_ = true;
             owner_->OpenControl();
         }
+    }
+
+    void hideEvent(QHideEvent* e) override {
+        QWidget::hideEvent(e);
+        if (hidden_) return;
+        hidden_ = true;
+        if (owner_) Guard("hide", [&] { owner_->VisibilityChanged(); });
     }
 
     void changeEvent(QEvent* e) override {
@@ -297,6 +327,13 @@ protected:
     }
 
     bool event(QEvent* e) override {
+        ++eventDepth_;
+        const bool handled = dispatch(e);
+        --eventDepth_;
+        return handled;
+    }
+
+    bool dispatch(QEvent* e) {
         // The desktop's theme change reaches top-level widgets; a child
         // hears of it through the application.
         if (owner_ && e->type() == QEvent::ApplicationPaletteChange)
@@ -376,6 +413,10 @@ private:
     bool opened_ = false;  // opened by a show event once
     bool pressed_ = false;
     bool painting_ = false;  // inside paintEvent
+    int eventDepth_ = 0;     // events of this widget being handled (nested ones count); default 0
+    bool holdSize_ = false;        // the control resizes the widget itself; default false
+    bool sizeChangeHeld_ = false;  // a resize event came meanwhile; default false
+    bool hidden_ = false;    // hidden since last shown; default false (never shown counts as shown)
     double accX_ = 0;
     double accY_ = 0;
     DragItem drag_;
@@ -392,11 +433,12 @@ Canvas::Canvas(QWidget* parent) : Canvas() { setParent(parent); }
 Canvas::~Canvas() {
     if (impl_->widget) {
         impl_->widget->detach();
-        // Ended from the widget's own paint: the widget goes once the
-        // paint is over.
-        if (impl_->widget->painting())
+        // Ended from one of the widget's own events (its paint, a key, a
+        // resize): the widget goes once Qt is done with that event.
+        if (impl_->widget->insideEvent()) {
+            impl_->widget->hide();
             impl_->widget->deleteLater();
-        else
+        } else
             delete impl_->widget.data();
     }
 }
@@ -453,9 +495,24 @@ int Canvas::Top() const { return impl_->widget ? impl_->widget->y() : 0; }
 int Canvas::Width() const { return impl_->widget ? impl_->widget->width() : 0; }
 int Canvas::Height() const { return impl_->widget ? impl_->widget->height() : 0; }
 
+// The control resizes its widget: the size change is told once Qt's resize
+// is done, so that nothing of Qt's runs on a widget that a handler of
+// Resized deleted.
+template <class F>
+static void resizeWidget(Canvas& canvas, QPointer<CanvasWidget> widget, F resize) {
+    if (!widget) return;
+    widget->holdSizeChange(true);
+    resize(*widget);
+    if (!widget) return;
+    widget->holdSizeChange(false);
+    if (widget->sizeChangeHeld()) Guard("resize", [&] { canvas.SizeChanged(); });
+    else canvas.SizeChangedWhileHidden();
+}
+
 void Canvas::setBounds(int left, int top, int width, int height) {
-    if (impl_->widget) impl_->widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
-    SizeChangedWhileHidden();
+    resizeWidget(*this, impl_->widget, [&](QWidget& w) {
+        w.setGeometry(left, top, std::max(0, width), std::max(0, height));
+    });
 }
 
 void Canvas::SizeChangedWhileHidden() {
@@ -465,8 +522,7 @@ void Canvas::SizeChangedWhileHidden() {
 }
 
 void Canvas::setSize(int width, int height) {
-    if (impl_->widget) impl_->widget->resize(std::max(0, width), std::max(0, height));
-    SizeChangedWhileHidden();
+    resizeWidget(*this, impl_->widget, [&](QWidget& w) { w.resize(std::max(0, width), std::max(0, height)); });
 }
 
 void Canvas::setMouseCursor(MouseCursorPtr c) {
@@ -508,6 +564,8 @@ void Canvas::PlatformInvalidate(std::int32_t x, std::int32_t y, std::int32_t wid
     std::int64_t b = std::min<std::int64_t>(std::int64_t(y) + height, impl_->widget->height());
     if (r > l && b > t) impl_->widget->update(int(l), int(t), int(r - l), int(b - t));
 }
+
+bool Canvas::Visible() const { return impl_->widget && !impl_->widget->hidden(); }
 
 bool Canvas::PlatformScroll(std::int32_t dx, std::int32_t dy) {
     QWidget* w = impl_->widget;

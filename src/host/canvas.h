@@ -17,11 +17,12 @@ namespace host {
 
 // Mouse cursor of a control; a nil cursor is the standard arrow.
 struct MouseCursor {
+    // The shapes of the cursor.
     enum class Kind { Arrow, Hand, OpenHand, ClosedHand, Cross, IBeam, Wait };
-    Kind kind = Kind::Arrow;
-    explicit MouseCursor(Kind k = Kind::Arrow) : kind(k) {}
+    Kind kind = Kind::Arrow;                                 // default Arrow
+    explicit MouseCursor(Kind k = Kind::Arrow) : kind(k) {}                      // a cursor of shape k
 };
-using MouseCursorPtr = std::shared_ptr<MouseCursor>;
+using MouseCursorPtr = std::shared_ptr<MouseCursor>;  // a cursor where it may be nil
 
 // A key the canvas hears about; keys without a name here arrive as Other
 // with their text.
@@ -89,12 +90,13 @@ public:
     void setBounds(int left, int top, int width, int height);
     void setSize(int width, int height);
 
-    bool EraseBackground = true;
-    bool DoubleBuffer = false;
+    bool EraseBackground = true;  // platform repaints clear the area first; default true
+    bool DoubleBuffer = false;    // kept for hosts that set it (the platform buffers anyway); default false
     // The platform canvas's own background picture (not drawn by the control
     // itself); its presence makes platform repaints erase first.
     PicturePtr Backdrop;
 
+    // The cursor over the control; none (the arrow) by default.
     MouseCursorPtr MouseCursor() const { return cursor_; }
     void setMouseCursor(MouseCursorPtr c);
 
@@ -119,6 +121,12 @@ public:
     // shift (no widget, or hidden); the platform may also repaint the whole
     // control instead, where it cannot reuse its pixels.
     virtual bool PlatformScroll(std::int32_t dx, std::int32_t dy);
+
+    // Whether the control can be seen: false from the moment its widget is
+    // hidden (by itself, with its window or a parent, or minimised) until it
+    // is shown again. A control that was never shown counts as visible: it
+    // is being set up, or painted into pictures (RenderInto).
+    bool Visible() const;
 
     // Lifecycle as the framework drives it (each guarded).
     void OpenControl();
@@ -176,6 +184,8 @@ public:
     virtual void SizeChanged() {}
     // The desktop's theme or the application's style changed.
     virtual void AppearanceChanged() {}
+    // The control was hidden or shown again (see Visible).
+    virtual void VisibilityChanged() {}
     // The size a layout should give the control, and the least it needs.
     virtual Size SizeHint() const { return Size(400, 300); }
     virtual Size MinimumSizeHint() const { return Size(64, 64); }
@@ -207,7 +217,7 @@ public:
     static std::int64_t InputClockMs();
 
     struct Impl;
-    Impl& impl() const { return *impl_; }
+    Impl& impl() const { return *impl_; }  // the platform side, for the library's own use
 
 private:
     std::unique_ptr<Impl> impl_;

@@ -7,14 +7,14 @@ namespace host {
 // Colour of the framework: red, green, blue and an alpha byte in which 0 is
 // opaque and 255 fully transparent (the framework's convention).
 struct DRIFTPANE_EXPORT Color {
-    std::uint8_t Red = 0;
-    std::uint8_t Green = 0;
-    std::uint8_t Blue = 0;
+    std::uint8_t Red = 0;    // 0..255, default 0
+    std::uint8_t Green = 0;  // 0..255, default 0
+    std::uint8_t Blue = 0;   // 0..255, default 0
     std::uint8_t Alpha = 0;  // 0 opaque .. 255 transparent
 
     constexpr Color() = default;
     constexpr Color(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 0)
-        : Red(r), Green(g), Blue(b), Alpha(a) {}
+        : Red(r), Green(g), Blue(b), Alpha(a) {}  // opaque unless a says otherwise
 
     // From a 0xRRGGBB literal, opaque (the framework's &cRRGGBB).
     static constexpr Color FromHex(std::uint32_t rgb) {
@@ -28,7 +28,7 @@ struct DRIFTPANE_EXPORT Color {
     double Saturation() const;
     double Value() const;
 
-    bool operator==(const Color&) const = default;
+    bool operator==(const Color&) const = default;  // all four bytes equal
 };
 
 }  // namespace host

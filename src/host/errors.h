@@ -12,7 +12,7 @@ namespace host {
 // keeps the application running.
 class DRIFTPANE_EXPORT NilObjectException : public std::logic_error {
 public:
-    explicit NilObjectException(const std::string& what) : std::logic_error(what) {}
+    explicit NilObjectException(const std::string& what) : std::logic_error(what) {}  // with the message `what`
 };
 
 // Throws NilObjectException naming `what` when p is null, else returns *p.
@@ -28,6 +28,7 @@ auto& Deref(const P& p, const char* what) {
 template <class F>
 bool Guard(const char* where, F&& f) noexcept;
 
+// Reports an exception that Guard caught (see Warn), with `where` as context.
 DRIFTPANE_EXPORT void ReportException(const char* where, const char* what) noexcept;
 
 // Writes a warning, formatted as by printf, through Qt's logging category

@@ -22,7 +22,7 @@ class Shape;
 class DRIFTPANE_EXPORT Graphics {
 public:
     struct Impl;
-    explicit Graphics(std::unique_ptr<Impl> impl);
+    explicit Graphics(std::unique_ptr<Impl> impl);  // made by the library (Picture::Graphics, paints)
     ~Graphics();
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
@@ -32,13 +32,16 @@ public:
     // Device pixels per logical pixel of the surface (1 on ordinary screens).
     double DevicePixelRatio() const;
 
+    // The colour of filling, lines and text; default black.
     Color ForeColor() const;
     void setForeColor(Color c);
     double TextSize() const;  // logical pixels; 0 means the default size
-    void setTextSize(double pixels);
+    void setTextSize(double pixels);  // logical pixels; 0 for the default size
+    // Bold text; default false.
     bool Bold() const;
     void setBold(bool b);
 
+    // Fills (x, y, width, height) with ForeColor.
     void FillRect(int x, int y, int width, int height);
     // Clears to the surface's empty state: transparent for an alpha picture,
     // white for a 32-bit picture or a mask, the background for a control.
@@ -87,7 +90,7 @@ public:
     bool Interpolation() const;
     void setInterpolation(bool smooth);
 
-    Impl& impl() const { return *impl_; }
+    Impl& impl() const { return *impl_; }  // the platform side, for the library's own use
 
 private:
     std::unique_ptr<Impl> impl_;
@@ -100,7 +103,7 @@ private:
 // a paint, which has its painter already. The picture must outlive it.
 class DRIFTPANE_EXPORT PaintSession {
 public:
-    explicit PaintSession(Graphics& g);
+    explicit PaintSession(Graphics& g);  // opens a painter on g's picture until the end of the scope
     ~PaintSession();
     PaintSession(const PaintSession&) = delete;
     PaintSession& operator=(const PaintSession&) = delete;

@@ -13,19 +13,19 @@ namespace host {
 
 class Graphics;
 class Picture;
-using PicturePtr = std::shared_ptr<Picture>;
+using PicturePtr = std::shared_ptr<Picture>;  // a picture shared by reference
 
 // Raised when a picture cannot be created: a size of zero or less, more
 // pixels than Picture::MaxBytes allows, or memory that cannot be had.
 class DRIFTPANE_EXPORT PictureError : public std::runtime_error {
 public:
-    explicit PictureError(const std::string& what) : std::runtime_error(what) {}
+    explicit PictureError(const std::string& what) : std::runtime_error(what) {}  // with the message `what`
 };
 
 // Per-pixel access to a picture.
 class DRIFTPANE_EXPORT RGBSurface {
 public:
-    explicit RGBSurface(Picture& owner) : owner_(owner) {}
+    explicit RGBSurface(Picture& owner) : owner_(owner) {}  // the pixels of `owner`
     // The colour of pixel (x, y); for an alpha picture the alpha byte is
     // 0 for opaque and 255 for transparent. Outside the picture: transparent
     // black (alpha 255).
@@ -62,7 +62,7 @@ private:
 // (RGBSurface) addresses device pixels, PixelWidth x PixelHeight of them.
 class DRIFTPANE_EXPORT Picture : public std::enable_shared_from_this<Picture> {
 public:
-    static constexpr std::int64_t kDefaultMaxBytes = 512ll * 1024 * 1024;
+    static constexpr std::int64_t kDefaultMaxBytes = 512ll * 1024 * 1024;  // MaxBytes() by default: 512 MiB
 
     // Alpha picture, fully transparent.
     Picture(int width, int height);
@@ -75,9 +75,11 @@ public:
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
+    // A new alpha picture, fully transparent.
     static PicturePtr NewAlpha(int width, int height, double ratio = 1) {
         return std::make_shared<Picture>(width, height, 0, ratio);
     }
+    // A new 32-bit picture without alpha, white.
     static PicturePtr New32(int width, int height, double ratio = 1) {
         return std::make_shared<Picture>(width, height, 32, ratio);
     }
@@ -86,7 +88,7 @@ public:
     int Height() const;  // logical pixels
     int PixelWidth() const;   // device pixels: Width x DevicePixelRatio, rounded up
     int PixelHeight() const;  // device pixels
-    bool HasAlphaChannel() const;
+    bool HasAlphaChannel() const;  // an alpha picture (not a 32-bit one)
     double DevicePixelRatio() const;  // device pixels per logical pixel, default 1
     // Changes the ratio of a picture that keeps its pixels: the logical size
     // becomes the pixel size divided by r (rounded up).
@@ -102,7 +104,7 @@ public:
     // A new 32-bit picture holding a copy of the mask (nullptr without one).
     PicturePtr CopyMask() const;
 
-    host::RGBSurface& RGBSurface();
+    host::RGBSurface& RGBSurface();  // per-pixel access; the same object on every request
 
     // Reads a picture from a file or from encoded bytes through the image
     // reader, with an allocation limit. Returns nullptr (and a message in
@@ -117,7 +119,7 @@ public:
     static void SetMaxBytes(std::int64_t bytes);
 
     struct Impl;
-    Impl& impl() const { return *impl_; }
+    Impl& impl() const { return *impl_; }  // the platform side, for the library's own use
 
 private:
     std::unique_ptr<Impl> impl_;

@@ -20,7 +20,7 @@ namespace host {
 
 // A picture's storage: the colour image (ARGB32_Premultiplied for an alpha
 // picture, RGB32 for a 32-bit one) and, for a 32-bit picture, its mask.
-struct Picture::Impl {
+struct DRIFTPANE_NO_EXPORT Picture::Impl {  // not exported: private to the library
     QImage image;
     bool alpha = true;
     PicturePtr mask;  // 32-bit pictures only, created on first request
@@ -58,7 +58,7 @@ struct Picture::Impl {
 // drawing) or the active painter of a widget's paint event. All state of
 // the framework's graphics (clip stack, interpolation, colour, font) lives
 // here and is applied to the painter on every call.
-struct Graphics::Impl {
+struct DRIFTPANE_NO_EXPORT Graphics::Impl {  // not exported: private to the library
     struct State {
         std::optional<QRect> clip;  // in force when set; may be empty
         bool smooth = true;

@@ -15,17 +15,17 @@ class Graphics;
 class DRIFTPANE_EXPORT Shape {
 public:
     virtual ~Shape() = default;
-    double X = 0;
-    double Y = 0;
-    double Width = 0;
-    double Height = 0;
-    double Scale = 1;
-    double Rotation = 0;
-    double Fill = 100;
-    double Border = 0;
-    Color FillColor;
-    Color BorderColor;
-    double BorderWidth = 1;
+    double X = 0;            // centre offset, pixels, default 0
+    double Y = 0;            // centre offset, pixels, default 0
+    double Width = 0;        // pixels, default 0
+    double Height = 0;       // pixels, default 0
+    double Scale = 1;        // factor about the centre, default 1
+    double Rotation = 0;     // radians, clockwise on screen, default 0
+    double Fill = 100;       // opacity of the filling, percent, default 100
+    double Border = 0;       // opacity of the border, percent, default 0
+    Color FillColor;         // default black
+    Color BorderColor;       // default black
+    double BorderWidth = 1;  // pixels, default 1
 
     // Draws the shape into g with its centre at (X + dx, Y + dy).
     virtual void Draw(Graphics& g, double dx, double dy) const = 0;
@@ -40,8 +40,8 @@ public:
 // A picture, drawn with its own transparency and multiplied by Fill.
 class DRIFTPANE_EXPORT PixmapShape : public Shape {
 public:
-    explicit PixmapShape(PicturePtr picture);
-    PicturePtr Image;
+    explicit PixmapShape(PicturePtr picture);  // a shape showing `picture`
+    PicturePtr Image;                          // the picture shown
     void Draw(Graphics& g, double dx, double dy) const override;
 };
 

@@ -16,19 +16,23 @@ namespace host {
 // that is enabled (tests): then nothing fires until VirtualClock::Advance.
 class DRIFTPANE_EXPORT Timer {
 public:
+    // Off (the default), fires once, repeats.
     enum class Mode { Off = 0, Single = 1, Multiple = 2 };
-    using Action = std::function<void(Timer&)>;
+    using Action = std::function<void(Timer&)>;  // runs when the timer fires
 
     Timer();
     ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
 
+    // The countdown, ms.
     std::int32_t Period() const { return period_; }
     void setPeriod(std::int32_t ms);
+    // Off, Single or Multiple; default Off.
     Timer::Mode mode() const { return mode_; }
     void setMode(Timer::Mode m);
 
+    // The action that runs when the timer fires; none by default.
     void setAction(Action a) { action_ = std::move(a); }
     void clearAction() { action_ = nullptr; }
     bool hasAction() const { return bool(action_); }

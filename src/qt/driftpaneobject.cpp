@@ -3,6 +3,7 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <QWidget>
+#include <cmath>
 #include <functional>
 
 #include "host/errors.h"
@@ -20,8 +21,12 @@ struct Link {
     void (*notify)(DriftpaneObject&, A...);
 
     void operator()(A... a) const {
+        // The host's handler may destroy the control, and this link with it:
+        // what the face needs is copied first.
+        const QPointer<DriftpaneObject> f = face;
+        const auto n = notify;
         if (previous) previous(a...);
-        if (DriftpaneObject* f = face.data()) host::Guard("signal", [&] { notify(*f, a...); });
+        if (f && f->controlActive()) host::Guard("signal", [&] { n(*f, a...); });
     }
 };
 
@@ -46,7 +51,7 @@ void guarded(const char* what, F&& f) {
 }  // namespace
 
 DriftpaneObject::DriftpaneObject(Driftpane& pane)
-    : QObject(&host::Deref(pane.widget(), "control widget")), pane_(pane) {
+    : QObject(&host::Deref(pane.widget(), "control widget")), pane_(pane), paneAlive_(pane.AliveToken()) {
     setObjectName(QStringLiteral("driftpaneObject"));
     lastContentSize_ = contentSize();
     chainEvents();
@@ -67,13 +72,15 @@ void DriftpaneObject::chainEvents() {
     auto& e = pane_.events;
     chain<>(e.Open, this, +[](DriftpaneObject& f) { emit f.opened(); });
     chain<>(e.Scrolled, this, +[](DriftpaneObject& f) {
+        const QPointer<DriftpaneObject> face(&f);
         emit f.scrolled();
-        f.noteContentSize();
+        if (face && face->controlActive()) f.noteContentSize();
     });
     chain<>(e.ZoomChanged, this, +[](DriftpaneObject& f) { emit f.zoomChanged(f.zoom()); });
     chain<>(e.Resized, this, +[](DriftpaneObject& f) {
+        const QPointer<DriftpaneObject> face(&f);
         emit f.resized(QSize(f.pane_.Width(), f.pane_.Height()));
-        f.noteContentSize();
+        if (face && face->controlActive()) f.noteContentSize();
     });
     chain<bool>(e.ScrollPastX, this, +[](DriftpaneObject& f, bool atStart) {
         emit f.scrolledPastEdge(Qt::Horizontal, atStart);
@@ -98,8 +105,33 @@ void DriftpaneObject::setZoom(double zoom) {
     guarded("zoom", [&] { pane_.setZoom(zoom); });
 }
 
+double DriftpaneObject::minZoom() const { return pane_.MinZoom; }
+void DriftpaneObject::setMinZoom(double zoom) {
+    if (!std::isfinite(zoom) || !(zoom > 0) || zoom > pane_.MaxZoom) {
+        host::Warn("driftpane: minZoom %g refused: it must be a positive number no larger than maxZoom (%g)\n", zoom,
+                   pane_.MaxZoom);
+        return;
+    }
+    pane_.MinZoom = zoom;
+}
+
+double DriftpaneObject::maxZoom() const { return pane_.MaxZoom; }
+void DriftpaneObject::setMaxZoom(double zoom) {
+    if (!std::isfinite(zoom) || !(zoom > 0) || zoom < pane_.MinZoom) {
+        host::Warn("driftpane: maxZoom %g refused: it must be a positive number no smaller than minZoom (%g)\n",
+                   zoom, pane_.MinZoom);
+        return;
+    }
+    pane_.MaxZoom = zoom;
+}
+
 DriftpaneObject::RenderMode DriftpaneObject::renderMode() const { return RenderMode(int(pane_.renderMode())); }
 void DriftpaneObject::setRenderMode(RenderMode mode) {
+    // Qt writes any number into an enum property.
+    if (mode != RenderMode::Raster && mode != RenderMode::Vector && mode != RenderMode::Hybrid) {
+        host::Warn("driftpane: renderMode %d refused: it must be Raster (0), Vector (1) or Hybrid (2)\n", int(mode));
+        return;
+    }
     if (mode == renderMode()) return;
     guarded("render mode", [&] { pane_.setRenderMode(Driftpane::Mode(int(mode))); });
     if (mode == renderMode()) emit renderModeChanged(mode);
@@ -152,8 +184,9 @@ QSize DriftpaneObject::contentSize() const {
     return s ? QSize(s->Width, s->Height) : QSize();
 }
 void DriftpaneObject::setContentSize(const QSize& size) {
+    const QPointer<DriftpaneObject> face(this);
     guarded("content size", [&] { pane_.setScrollingLayerSize(std::make_shared<host::Size>(size.width(), size.height())); });
-    noteContentSize();
+    if (face && controlActive()) noteContentSize();
 }
 
 void DriftpaneObject::scrollTo(const QPointF& p) {

@@ -28,6 +28,8 @@ namespace driftpane {
 class DRIFTPANE_EXPORT DriftpaneObject : public QObject {
     Q_OBJECT
     Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+    Q_PROPERTY(double minZoom READ minZoom WRITE setMinZoom)
+    Q_PROPERTY(double maxZoom READ maxZoom WRITE setMaxZoom)
     Q_PROPERTY(RenderMode renderMode READ renderMode WRITE setRenderMode NOTIFY renderModeChanged)
     Q_PROPERTY(double friction READ friction WRITE setFriction NOTIFY frictionChanged)
     Q_PROPERTY(bool scrollPast READ scrollPast WRITE setScrollPast NOTIFY scrollPastChanged)
@@ -52,13 +54,28 @@ public:
     // been deleted).
     static DriftpaneObject* of(Driftpane& pane);
 
-    Driftpane& pane() const { return pane_; }
+    Driftpane& pane() const { return pane_; }  // the control
+    // Whether the control exists and is not closed: its events, and the
+    // face's signals, still come. A handler may close or destroy the
+    // control, its widget and the face (the face goes with the widget, which
+    // may outlive the control until a paint ends): after a signal the face
+    // goes on only when a QPointer to it and this say so.
+    bool controlActive() const { return *paneAlive_ && !pane_.IsClosed(); }
     QWidget* widget() const;
 
     double zoom() const;                         // factor, default 1
     void setZoom(double zoom);                   // values the control refuses change nothing
+    // The limits of gestures, Ctrl+wheel and ZoomAt (Driftpane::MinZoom and
+    // MaxZoom), factors, defaults 0.1 and 10. A value that is not a positive
+    // number, or a minimum above the maximum (or the reverse), is refused
+    // with a message and changes nothing: widen the range on the side that
+    // moves away first.
+    double minZoom() const;
+    void setMinZoom(double zoom);
+    double maxZoom() const;
+    void setMaxZoom(double zoom);
     RenderMode renderMode() const;               // default Hybrid
-    void setRenderMode(RenderMode mode);
+    void setRenderMode(RenderMode mode);         // a value that is no RenderMode is refused with a message
     double friction() const;                     // percent of speed lost per 10 ms, default 20
     void setFriction(double percent);
     bool scrollPast() const;                     // default true
@@ -90,17 +107,18 @@ public Q_SLOTS:
 Q_SIGNALS:
     void opened();                                             // the control opened
     void scrolled();                                           // the scroll bounds were set
-    void zoomChanged(double zoom);
+    void zoomChanged(double zoom);  // the new zoom factor
     void resized(const QSize& size);                           // the layout check saw a new size
     void scrolledPastEdge(Qt::Orientation orientation, bool atStart);  // once per excursion
-    void focusLost();
+    void focusLost();  // the control lost the keyboard focus
+    // A property changed through the face, with its new value.
     void renderModeChanged(driftpane::DriftpaneObject::RenderMode mode);
     void frictionChanged(double percent);
     void scrollPastChanged(bool on);
     void scrollBarSizeChanged(int pixels);
     void scrollBarColorChanged(const QColor& color);
     void scrollBarBorderColorChanged(const QColor& color);
-    void contentSizeChanged(const QSize& size);
+    void contentSizeChanged(const QSize& size);  // also when the control's content size changed
 
 protected:
     void connectNotify(const QMetaMethod& signal) override;
@@ -109,6 +127,7 @@ private:
     void noteContentSize();
 
     Driftpane& pane_;
+    std::shared_ptr<bool> paneAlive_;  // the control's liveness token
     QSize lastContentSize_;  // as last reported by contentSizeChanged
 };
 

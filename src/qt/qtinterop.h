@@ -35,12 +35,12 @@ DRIFTPANE_EXPORT QImage imageFromPicture(const host::Picture& picture);
 // painter, so the two can be mixed in order.
 class DRIFTPANE_EXPORT QtPainting {
 public:
-    explicit QtPainting(host::Graphics& g);
+    explicit QtPainting(host::Graphics& g);  // a painter on g until the end of the scope
     ~QtPainting();
     QtPainting(const QtPainting&) = delete;
     QtPainting& operator=(const QtPainting&) = delete;
 
-    QPainter& painter() { return *painter_; }
+    QPainter& painter() { return *painter_; }  // the painter (check operator bool first)
     // False when there is nothing to paint on (an empty picture).
     explicit operator bool() const { return painter_ && painter_->isActive(); }
 

@@ -214,11 +214,14 @@ void Scroller::setValue(Int32 v) {
     mValue = v;
     Driftpane& p = host::Deref(Parent, "scroller parent");
     DoubleRectPtr b = host::Deref(p.scrollBounds(), "scroll bounds").Clone();
+    // The thumb at its last position shows the content's end exactly:
+    // Travel() * Scale may come out a hair away from Maximum.
+    const double offset = mMaximum > 0 && double(v) == Travel() ? double(mMaximum) : double(v) * Scale;
     if (vertical) {
-        b->setTop(-double(v) * Scale);
+        b->setTop(-offset);
         setTop(v);
     } else {
-        b->setLeft(-double(v) * Scale);
+        b->setLeft(-offset);
         setLeft(v);
     }
     if (p.scrollBounds()->Operator_Compare(b) != 0) {
@@ -497,13 +500,13 @@ bool Scroller::MouseMove(Int32 x, Int32 y) {
 
 bool Scroller::MouseDown(Int32 x, Int32 y) {
     Driftpane& p = host::Deref(Parent, "scroller parent");
-    const double maximum = Maximum();
 
-    // A click beside the thumb centres the thumb on it.
+    // A click beside the thumb centres the thumb on it, as far as the
+    // thumb's travel allows.
     if (vertical && (y < mTop || std::int64_t(y) > std::int64_t(mTop) + mHeight)) {
         MouseDownY = host::Int32(mHeight / 2.0);
         const std::shared_ptr<bool> alive = p.AliveToken();
-        setValue(host::Int32(std::max(0.0, std::min(maximum, double(y) - MouseDownY))));
+        setValue(host::Int32(ThumbTarget(double(y) - MouseDownY)));
         if (!*alive || p.IsClosed()) return true;
         p.ContentMoved();
         return true;
@@ -511,7 +514,7 @@ bool Scroller::MouseDown(Int32 x, Int32 y) {
     if (!vertical && (x < mLeft || std::int64_t(x) > std::int64_t(mLeft) + mWidth)) {
         MouseDownx = host::Int32(mWidth / 2.0);
         const std::shared_ptr<bool> alive = p.AliveToken();
-        setValue(host::Int32(std::max(0.0, std::min(maximum, double(x) - MouseDownx))));
+        setValue(host::Int32(ThumbTarget(double(x) - MouseDownx)));
         if (!*alive || p.IsClosed()) return true;
         p.ContentMoved();
         if (!*alive || p.IsClosed()) return true;
@@ -525,13 +528,7 @@ bool Scroller::MouseDown(Int32 x, Int32 y) {
 
 void Scroller::MouseDrag(Int32 x, Int32 y) {
     Driftpane& p = host::Deref(Parent, "scroller parent");
-    // The thumb travels Maximum / Scale pixels at most.
-    const double limit = Scale > 0 ? Maximum() / Scale : double(Maximum());
-    const double pointer = vertical ? double(y) - MouseDownY : double(x) - MouseDownx;
-    double target = std::min(limit, std::max(0.0, pointer));
-    // Maximum / Scale may come out a hair below the whole travel; without
-    // this the thumb would stop one pixel short of the end.
-    if (std::abs(target - std::round(target)) < 1e-9) target = std::round(target);
+    const double target = ThumbTarget(vertical ? double(y) - MouseDownY : double(x) - MouseDownx);
     if (target != double(Value())) {
         const std::shared_ptr<bool> alive = p.AliveToken();
         setValue(host::Int32(target));
@@ -539,3 +536,13 @@ void Scroller::MouseDrag(Int32 x, Int32 y) {
         p.ContentMoved();
     }
 }
+
+double Scroller::Travel() const {
+    double travel = Scale > 0 ? Maximum() / Scale : double(Maximum());
+    // Maximum / Scale may come out a hair below the whole travel; without
+    // this the thumb would stop one pixel short of the end.
+    if (std::abs(travel - std::round(travel)) < 1e-9) travel = std::round(travel);
+    return travel;
+}
+
+double Scroller::ThumbTarget(double position) const { return std::min(Travel(), std::max(0.0, position)); }

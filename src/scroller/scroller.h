@@ -22,8 +22,9 @@ class Driftpane;
 // off). Coordinates are the parent canvas's pixels.
 class DRIFTPANE_EXPORT Scroller {
 public:
-    using Int32 = std::int32_t;
+    using Int32 = std::int32_t;  // pixels
 
+    // A scroll bar of `parent` along one axis, `size` pixels thick; made by the control.
     Scroller(Driftpane* parent, bool vertical, Int32 size);
     virtual ~Scroller();
     Scroller(const Scroller&) = delete;
@@ -33,7 +34,7 @@ public:
     struct Events {
         // The given area of the canvas must be repainted.
         std::function<void(Scroller& sender, const Vantry::DoubleRectPtr& area)> Refresh;
-    } events;
+    } events;  // the owner's handlers; none by default
 
     // Thumb position along the axis (written directly by the canvas while it
     // moves by itself).
@@ -86,11 +87,16 @@ public:
     Int32 Height() const { return mHeight; }
     void setHeight(Int32 v);
 
+    // The control's pointer events, passed on (canvas pixels); MouseMove
+    // and MouseDown are true when the pointer is over the bar.
     virtual bool MouseMove(Int32 x, Int32 y);
     virtual bool MouseDown(Int32 x, Int32 y);
     virtual void MouseDrag(Int32 x, Int32 y);
+    // Sizes and places the thumb from the canvas's scroll bounds.
     virtual void AdjustBounds();
+    // Stops the bar's timers; the control closes.
     virtual void close();
+    // Draws the bar into the control's paint.
     virtual void DrawInto(host::Graphics& g);
     // Makes the thumb's picture for a target of the given device pixel ratio
     // now, if it is not made yet, so that the first paint that shows the
@@ -132,6 +138,11 @@ protected:
     bool RenderingFits(double ratio) const;
     void AnimateVisible(host::Timer* sender);
     Int32 AvailableRange() const;
+    // The thumb's last position: it travels Maximum / Scale pixels at most.
+    double Travel() const;
+    // A thumb position asked for (by a click or a drag), held within the
+    // thumb's travel, 0 .. Travel().
+    double ThumbTarget(double position) const;
 };
 
 }  // namespace driftpane

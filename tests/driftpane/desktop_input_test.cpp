@@ -347,6 +347,7 @@ TEST_F(DesktopInput, TheDesktopsAnimationSettingIsReadAtOpen) {
             std::ofstream(root + "/gtk-3.0/settings.ini") << c.gtkIni;
         }
         services->environment = {{"XDG_CONFIG_HOME", root}};
+        host::DesktopPreferences::Changed();  // the desktop tells of its new settings
         testsupport::DriftpaneProbe other;
         other.OpenControl();
         EXPECT_EQ(other.ReducedMotion(), c.reduced);

@@ -2,6 +2,7 @@
 // offsets at the same moments however the firings that tell it are spaced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -181,3 +182,44 @@ TEST(KineticMotion, InputsThatAreNotFiniteNeverComeOut) {
 }
 
 }  // namespace
+
+// A glide aimed at a position comes to rest on it exactly, from either side
+// and at a friction that swings; a glide that ends elsewhere (more velocity
+// was added, or it ran beyond an edge) keeps where the law takes it.
+TEST(KineticMotion, AnAimedGlideLandsOnItsAimAndOnlyThere) {
+    struct Case {
+        const char* name;
+        double from, to;  // the aim's start and end
+        double aim;       // the landing given to the axis
+        double friction;
+        bool lands;  // comes to rest exactly on `aim`
+    };
+    const Case cases[] = {
+        {"forwards", 100, 600, 600, 20, true},
+        {"backwards to the start", 400.3, 0, 0, 20, true},
+        {"to the far edge", 12.7, 1000, 1000, 20, true},
+        {"low friction", 100, 900, 900, 2, true},
+        {"swinging", 100, 600, 600, 150, true},
+        {"more velocity added", 100, 700, 600, 20, false},
+        {"beyond the edge", 900, 1100, 990, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double f = c.friction / 100, shortBy = 1e-6;
+        KineticMotion m;
+        m.offset = c.from;
+        m.velocity = (c.to - c.from) * f * (1 - shortBy);
+        m.landing = c.aim;
+        m.landingSlack = std::abs(c.to - c.from) * shortBy;
+        KineticMotion::Result res;
+        for (int i = 0; i < 2000 && m.Active(); ++i) res = m.Advance(10, c.friction, range());
+        EXPECT_FALSE(res.moving);
+        EXPECT_TRUE(std::isnan(m.landing)) << "the aim outlived its glide";
+        if (c.lands) {
+            EXPECT_EQ(m.offset, c.aim);
+        } else {
+            EXPECT_NE(m.offset, c.aim);
+            EXPECT_NEAR(m.offset, std::clamp(c.to, 0.0, 1000.0), 0.01);
+        }
+    }
+}

@@ -2,6 +2,12 @@
 // closing, forwarding of scroller settings, pictures and coordinates.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "support/driftpane_probe.h"
 #include "support/fake_services.h"
 
@@ -206,4 +212,75 @@ TEST(DriftpaneLifecycle, DoubleClickAndContextMenuReachNoHandler) {
 TEST(DriftpaneLifecycle, ContentCoordinatesNeedScrollBounds) {
     DriftpaneProbe pane;
     EXPECT_THROW(pane.ContentX(1), host::NilObjectException);
+}
+
+// Scrolled, Resized, ZoomChanged and the scroll-past events come once the
+// operation that raised them is done: in order, each seeing the state the
+// operation left, a handler's own operation reporting within the handler,
+// and a handler that throws leaving a finished operation behind.
+class Reports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pane.setSize(400, 300);
+        pane.setZoom(1);
+        pane.setScrollingLayerSize(std::make_shared<host::Size>(1200, 900));
+        pane.scrollTo(800, 600);
+        auto note = [this](const char* what) {
+            return [this, what] { log.push_back(std::string(what) + " " + std::to_string(int(pane.ScrollX()))); };
+        };
+        pane.events.Scrolled = note("Scrolled");
+        pane.events.Resized = note("Resized");
+        pane.events.ZoomChanged = note("ZoomChanged");
+    }
+    ScopedFakeServices services;
+    DriftpaneProbe pane;
+    std::vector<std::string> log;
+};
+
+TEST_F(Reports, ComeInOrderOnceTheOperationIsDone) {
+    struct Case {
+        const char* name;
+        std::function<void(DriftpaneProbe&)> operation;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // The smaller content is first placed at the old offset (800), then
+        // aligned with the far edge (600) by the layout check.
+        {"content shrinks",
+         [](DriftpaneProbe& p) { p.setScrollingLayerSize(std::make_shared<host::Size>(1000, 800)); },
+         {"Scrolled 600", "Scrolled 600", "Resized 600"}},
+        {"zoom about a point",
+         [](DriftpaneProbe& p) { p.ZoomAt(0.5, 0, 0); },
+         {"Scrolled 200", "ZoomChanged 200", "Scrolled 200"}},
+        {"the control grows", [](DriftpaneProbe& p) { p.setSize(500, 300); }, {"Scrolled 700", "Resized 700"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        log.clear();
+        c.operation(pane);
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
+TEST_F(Reports, AHandlersOwnOperationReportsWithinTheHandler) {
+    bool once = false;
+    pane.events.Resized = [&] {
+        log.push_back("Resized");
+        if (!std::exchange(once, true)) pane.scrollTo(0, 0);
+        log.push_back("Resized done");
+    };
+    pane.setScrollingLayerSize(std::make_shared<host::Size>(1000, 800));
+    EXPECT_EQ(log, (std::vector<std::string>{"Scrolled 600", "Scrolled 600", "Resized", "Scrolled 0",
+                                             "Resized done"}));
+}
+
+TEST_F(Reports, AThrowingHandlerFindsTheOperationDone) {
+    pane.events.Scrolled = [] { throw std::runtime_error("host"); };
+    EXPECT_THROW(pane.setScrollingLayerSize(std::make_shared<host::Size>(1000, 800)), std::runtime_error);
+    EXPECT_EQ(pane.ScrollX(), 600);       // aligned by the layout check,
+    EXPECT_NE(pane.LastBounds, nullptr);  // which ran in full
+    pane.events.Scrolled = [&] { log.push_back("Scrolled"); };
+    pane.scrollTo(0, 0);  // and the next operation reports as usual
+    EXPECT_EQ(log.back(), "Scrolled");
 }

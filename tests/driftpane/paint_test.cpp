@@ -268,7 +268,8 @@ TEST_F(PaintCompositing, AboveZoomOneTheZoomBufferEnlargesAtExactlyTheZoom) {
         pane.Paint(screen->Graphics(), {});
         ASSERT_EQ(pane.ZoomBuffer != nullptr, drag);
         if (drag) {
-            EXPECT_EQ(pane.ZoomBuffer->RGBSurface().Pixel(0, 0), columnColour(50));
+            // From a column before the view's first, which smoothing reads.
+            EXPECT_EQ(pane.ZoomBuffer->RGBSurface().Pixel(0, 0), columnColour(49));
         }
         EXPECT_EQ(pane.RelativeArea->left(), 50.5);
         for (int x = 0; x < 200; ++x) {
@@ -465,9 +466,10 @@ TEST_F(PaintCompositing, ContentThatCannotBeBufferedIsDrawnByTheHostInRasterMode
 }
 
 TEST_F(PaintCompositing, AZoomBufferThatCannotBeHadFallsBackToTheHost) {
-    // 20 x 20 content needs a few kilobytes of buffers; the zoom buffer of
-    // the view at zoom 2, 100 x 75 pixels, needs 30.
-    testsupport::ScopedMaxBytes limit(20 * 1024);
+    // 20 x 20 content needs a few kilobytes of buffers; a zoom buffer of it
+    // for a screen of 3 device pixels a logical one needs 14.
+    screen = host::Picture::NewAlpha(200, 150, 3);
+    testsupport::ScopedMaxBytes limit(8 * 1024);
     pane.setScrollingLayerSize(std::make_shared<host::Size>(20, 20));
     pane.setRenderMode(Mode::Raster);
     pane.setZoom(2);  // 40 x 40, centred at (80, 55)
@@ -496,7 +498,7 @@ TEST_F(PaintCompositing, AZoomBufferThatCannotBeHadFallsBackToTheHost) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(pane.ZoomBuffer, nullptr);
     EXPECT_EQ(atPaint - rendered, 2);
-    EXPECT_EQ(At(95, 70), kScrolling);
+    EXPECT_EQ(screen->RGBSurface().Pixel(95 * 3, 70 * 3), kScrolling);
     const auto first = said.find("zoom buffer");
     EXPECT_NE(first, std::string::npos);
     EXPECT_EQ(said.find("zoom buffer", first + 1), std::string::npos) << said;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -47,6 +48,8 @@ class RatioPane : public testsupport::DriftpaneProbe {
 public:
     double ratio = 1;  // device pixels per logical pixel; 1 by default
     double DevicePixelRatio() const override { return ratio; }
+    using Driftpane::OverlayDrewNothing;
+    using Driftpane::ThumbsOnScreen;
 };
 
 struct Settings {
@@ -61,6 +64,13 @@ struct Settings {
     bool interpolation = false;
     bool backdrop = true;           // a 50 % translucent backdrop picture
     bool shiftingScreen = false;    // the screen shifts its pixels when asked, as a shown window does
+    // Layers that stay put while the content moves, each different from one
+    // pixel to the next, so that a shift of the screen that carries them
+    // along shows. Matches() knows only the plain backdrop: compare these
+    // with MatchesWholeRepaint().
+    bool patternedBackdrop = false;  // the backdrop picture (when on) is a pattern, not one colour
+    bool overlayPicture = false;     // a partly transparent striped overlay picture
+    bool overlayHandler = false;     // the overlay handler draws a box at a fixed place and answers true
 };
 
 class Rig {
@@ -78,9 +88,33 @@ public:
             backdrop = host::Picture::NewAlpha(s.width, s.height);
             backdrop->Graphics().setForeColor(host::Color(40, 90, 160, 127));
             backdrop->Graphics().FillRect(0, 0, s.width, s.height);
+            if (s.patternedBackdrop)
+                for (int y = 0; y < s.height; ++y)
+                    for (int x = 0; x < s.width; ++x)
+                        backdrop->RGBSurface().SetPixel(
+                            x, y, host::Color(std::uint8_t(40 + (x * 29) % 180), std::uint8_t(40 + (y * 31) % 180),
+                                              std::uint8_t(60 + ((x + y) * 7) % 150), 64));
             pane.BackdropImage = backdrop;
             backdropColour = backdrop->RGBSurface().Pixel(0, 0);
         }
+        if (s.overlayPicture) {
+            // Diagonal stripes, two pixels of five, over a band across the
+            // middle; clear elsewhere.
+            overlay = host::Picture::NewAlpha(s.width, s.height);
+            for (int y = s.height / 3; y < 2 * s.height / 3; ++y)
+                for (int x = 0; x < s.width; ++x)
+                    if ((x + y) % 5 < 2)
+                        overlay->RGBSurface().SetPixel(x, y, host::Color(std::uint8_t(255 - (x * 13) % 100), 250, 250, 90));
+            pane.setOverlayImage(overlay);
+        }
+        if (s.overlayHandler)
+            pane.events.PaintOverlayLayer = [](host::Graphics& g, host::Graphics*, const host::Rect&) {
+                g.setForeColor(host::Color(10, 10, 10, 40));
+                g.FillRect(30, 20, 25, 15);
+                g.setForeColor(host::Color(250, 250, 250));
+                g.FillRect(33, 23, 4, 9);
+                return true;
+            };
         pane.events.PaintScrollingLayer = [this](host::Graphics& g, host::Graphics* mask,
                                                  const Vantry::DoubleRectPtr& area, double scale, double ox,
                                                  double oy) { return PaintBlocks(g, mask, *area, scale, ox, oy); };
@@ -99,6 +133,7 @@ public:
     RatioPane pane;
     host::PicturePtr screen;
     host::PicturePtr backdrop;
+    host::PicturePtr overlay;  // the overlay picture, when the settings ask for one
     host::Color backdropColour{0, 0, 0, 255};
     std::map<Block, host::Color> recoloured;
     std::set<Block> holes;  // blocks the host leaves empty
@@ -266,6 +301,25 @@ public:
                                       host::Int32(old.height()));
         pane.RefreshRectDragLayer(host::Int32(x), host::Int32(y), host::Int32(w), host::Int32(h));
     }
+    // A wheel step of (dx, dy) notches and the glide it starts, tick by tick
+    // until the motion stops: after each tick the screen is painted and
+    // `step` (when given) is called with the tick's number.
+    void Glide(int dx, int dy, const std::function<void(int)>& step = {}) {
+        pane.MouseWheel(s_.width / 2, s_.height / 2, dx, dy);
+        for (int tick = 0; tick < 300 && pane.MoverTimerX->mode() != host::Timer::Mode::Off; ++tick) {
+            host::VirtualClock::Advance(10);
+            Flush();
+            if (step) step(tick);
+        }
+    }
+    // Runs the control's timers (motion, refresh, the build, settling, the
+    // scroll bars' fades) until none is left running, painting as it goes.
+    void Idle() {
+        for (int ms = 0; ms < 10000 && host::VirtualClock::Running() > 0; ms += 10) {
+            host::VirtualClock::Advance(10);
+            Flush();
+        }
+    }
     int LastBlockX() const { return (s_.contentWidth - 1) / kBlock; }
     int LastBlockY() const { return (s_.contentHeight - 1) / kBlock; }
 
@@ -361,11 +415,48 @@ public:
                << "), zoom " << pane.Zoom();
     }
 
-    // The screen after repainting the whole control.
+    // The screen after repainting the whole control. What the control
+    // remembers of the screen is left as it was: this paint goes elsewhere.
     host::PicturePtr FullRepaint() {
+        const auto thumbs = pane.ThumbsOnScreen;
+        const bool overlayDrewNothing = pane.OverlayDrewNothing;
+        const auto layout = pane.Screen;
         host::PicturePtr full = host::Picture::NewAlpha(s_.width, s_.height, s_.ratio);
         pane.RenderInto(*full);
+        pane.ThumbsOnScreen = thumbs;
+        pane.OverlayDrewNothing = overlayDrewNothing;
+        pane.Screen = layout;
         return full;
+    }
+
+    // Compares the screen, device pixel for device pixel, with a whole
+    // repaint of the control as it is now (scroll bars included). A device
+    // pixel whose centre lies outside the control (the last row and column
+    // when the control is not a whole number of device pixels) belongs to
+    // what lies next to it and is not compared.
+    ::testing::AssertionResult MatchesWholeRepaint() {
+        const host::PicturePtr whole = FullRepaint();
+        host::RGBSurface& a = screen->RGBSurface();
+        host::RGBSurface& b = whole->RGBSurface();
+        int bad = 0, worst = 0;
+        std::ostringstream first;
+        const int pw = std::min(whole->PixelWidth(), int(std::ceil(s_.width * s_.ratio - 0.5)));
+        const int ph = std::min(whole->PixelHeight(), int(std::ceil(s_.height * s_.ratio - 0.5)));
+        for (int j = 0; j < ph; ++j)
+            for (int i = 0; i < pw; ++i) {
+                const host::Color got = a.Pixel(i, j), want = b.Pixel(i, j);
+                if (got == want) continue;
+                worst = std::max({worst, std::abs(got.Red - want.Red), std::abs(got.Green - want.Green),
+                                  std::abs(got.Blue - want.Blue), std::abs(got.Alpha - want.Alpha)});
+                if (bad++ == 0)
+                    first << "device pixel (" << i << ", " << j << ") shows " << Describe(got) << ", a whole repaint "
+                          << Describe(want);
+            }
+        if (bad == 0) return ::testing::AssertionSuccess();
+        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        return ::testing::AssertionFailure()
+               << bad << " device pixels differ from a whole repaint, by up to " << worst << " levels; first: "
+               << first.str() << "; scroll bounds (" << sb.left() << ", " << sb.top() << "), zoom " << pane.Zoom();
     }
 
 private:

@@ -313,6 +313,47 @@ TEST(ReferenceScreen, BufferedModesMatchVectorModeAtRatio2) {
     }
 }
 
+// Smoothing blends neighbouring content pixels, never the content with
+// what lies beyond its edges: content of one colour (a single block, smaller
+// than the control, alone or under a dragged object that covers it) looks
+// the same in every mode, smoothed or not.
+TEST(ReferenceScreen, SmoothedContentEdgesAreAsSharpAsTheHostDrawsThem) {
+    for (double zoom : {1.0, 2.0, 3.0})
+        for (double ratio : {1.0, 2.0})
+            for (bool dragged : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "zoom " << zoom << ", ratio " << ratio << (dragged ? ", dragged object" : ""));
+                std::vector<host::PicturePtr> screens;
+                for (Mode mode : kModes) {
+                    Settings s;
+                    s.mode = mode;
+                    s.zoom = zoom;
+                    s.ratio = ratio;
+                    s.interpolation = true;
+                    s.width = 90, s.height = 70;
+                    s.contentWidth = refscreen::kBlock, s.contentHeight = refscreen::kBlock;
+                    Rig rig(s);
+                    if (dragged) {
+                        // A drag layer of the same size and colour over it.
+                        rig.recoloured[{0, 0}] = rig.dragColour;
+                        rig.MoveDragObject(0, 0, refscreen::kBlock, refscreen::kBlock);
+                        rig.Flush();
+                    }
+                    screens.push_back(rig.FullRepaint());
+                }
+                for (std::size_t m = 0; m < screens.size(); ++m) {
+                    if (kModes[m] == Mode::Vector) continue;
+                    int differing = 0;
+                    for (int j = 0; j < screens[m]->PixelHeight(); ++j)
+                        for (int i = 0; i < screens[m]->PixelWidth(); ++i)
+                            if (screens[m]->RGBSurface().Pixel(i, j) != screens[1]->RGBSurface().Pixel(i, j) &&
+                                differing++ == 0)
+                                ADD_FAILURE() << refscreen::ModeName(kModes[m]) << " differs from Vector first at "
+                                              << i << ", " << j;
+                    EXPECT_EQ(differing, 0) << refscreen::ModeName(kModes[m]);
+                }
+            }
+}
+
 // A glide that shifts the screen leaves exactly what a whole repaint shows,
 // also where smoothing blends neighbouring content pixels, in every mode and
 // at every zoom.

@@ -525,3 +525,39 @@ TEST(DoubleRectDivision, RectTilesCoverTheRectangleOnce) {
         }
     }
 }
+
+// However large the rectangle, the tiles stay within the bound asked for (or
+// the default one), still covering it once; a rectangle that is not finite
+// gives none.
+TEST(DoubleRectDivision, RectTilesStayWithinTheirBound) {
+    struct Case {
+        const char* name;
+        double l, t, w, h, side;
+        std::size_t most;
+    } const cases[] = {
+        {"full HD at 0.005", 0, 0, 384000, 216000, 256, Vantry::kMostTiles},
+        {"1e9 square", 0, 0, 1e9, 1e9, 256, Vantry::kMostTiles},
+        {"thin", 5, 7, 1e9, 3, 256, 100},
+        {"far from 0", 1e15, -1e15, 1e6, 1e6, 256, 64},
+        {"one tile", 0, 0, 5000, 300, 256, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DoubleRect r(c.l, c.t, c.w, c.h);
+        const auto tiles = Vantry::RectTiles(r, c.side, c.most);
+        ASSERT_FALSE(tiles.empty());
+        EXPECT_LE(tiles.size(), c.most);
+        double area = 0;
+        for (const DoubleRectPtr& a : tiles) {
+            EXPECT_TRUE(r.Contains(*a));
+            area += a->width() * a->height();
+        }
+        EXPECT_NEAR(area, c.w * c.h, c.w * c.h * 1e-9);
+        EXPECT_EQ(tiles.front()->left(), c.l);
+        EXPECT_EQ(tiles.back()->right(), r.right());
+        EXPECT_EQ(tiles.back()->bottom(), r.bottom());
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(Vantry::RectTiles(DoubleRect(0, 0, inf, 10), 256).empty());
+    EXPECT_TRUE(Vantry::RectTiles(DoubleRect(0, 0, 10, 10), inf).empty());
+}

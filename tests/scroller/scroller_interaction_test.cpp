@@ -284,6 +284,33 @@ TEST_F(ScrollerInteractionTest, DragTravelIsLimitedByTheScale) {
     }
 }
 
+// A click near a track's far end centres the thumb as far as its travel
+// goes (Maximum / Scale pixels, not Maximum) and shows the content's end
+// exactly; one near the start shows its start. Short thumbs, Scale above 1.
+TEST_F(ScrollerInteractionTest, ClickNearEitherEndOfTheTrackStopsAtThatEnd) {
+    pane.setScrollingLayerSize(std::make_shared<host::Size>(2000, 1000));
+    testsupport::ScrollerProbe h(&pane, false, 8);
+    struct Case {
+        bool vertical;
+        int maximum;
+        int travel;  // thumb pixels: the track less half a bar and the 50 px thumb
+    };
+    for (Case c : {Case{true, 700, 242}, Case{true, 259, 242}, Case{false, 700, 442}, Case{false, 1500, 442}}) {
+        SCOPED_TRACE(::testing::Message() << (c.vertical ? "vertical " : "horizontal ") << c.maximum);
+        testsupport::ScrollerProbe& s = c.vertical ? v : h;
+        s.setMaximum(c.maximum);
+        ASSERT_GT(s.Scale, 1);
+        auto edge = [&] { return c.vertical ? pane.scrollBounds()->top() : pane.scrollBounds()->left(); };
+        c.vertical ? s.setTop(0) : s.setLeft(0);
+        EXPECT_TRUE(s.MouseDown(495, 295));
+        EXPECT_EQ(s.Value(), c.travel);
+        EXPECT_EQ(edge(), -c.maximum);
+        EXPECT_TRUE(c.vertical ? s.MouseDown(495, 5) : s.MouseDown(5, 295));
+        EXPECT_EQ(s.Value(), 0);
+        EXPECT_EQ(edge(), 0);
+    }
+}
+
 TEST_F(ScrollerInteractionTest, ClickBesideAVerticalThumbCentresItThere) {
     v.setMaximum(120);  // thumb 172, Scale 1
     ASSERT_EQ(v.Height(), 172);
