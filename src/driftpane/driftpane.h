@@ -292,6 +292,11 @@ public:
     bool KeyDown(const host::KeyInput& key) override;
     bool Wheel(const host::WheelInput& w) override;
     bool ZoomGesture(double factor, double x, double y) override;
+    // Touch screens (driftpane_touch.cpp): a touch that starts where the
+    // host's MouseDownOverlayLayer or MouseDownScrollingLayer answers true
+    // is the host's, as a press, drags and a release; otherwise one finger
+    // pans the content and flings it at lift-off, two pinch and pan.
+    bool Touch(const host::TouchInput& t) override;
 
     // Shared flag that turns false when the control is destroyed; a part
     // of the control that raises an event through it keeps a copy and stops
@@ -407,6 +412,30 @@ protected:
     bool TrackpadWheel(const host::WheelInput& w);
     // Ctrl+wheel: zooms in fine steps about the pointer.
     bool WheelZoom(const host::WheelInput& w);
+
+    // ---- Touch screens (driftpane_touch.cpp) ----
+    // Who a touch belongs to: nobody (no touch), the host (a press of its
+    // overlay or scrolling layer), the control (panning and pinching), or
+    // nobody until all fingers are lifted (the host's finger lifted first).
+    enum class TouchOwner : std::uint8_t { None, Host, Pan, Ignored };
+    struct TouchSample {
+        std::int64_t ms = 0;  // when, ms of the input clock; default 0
+        double x = 0;         // the fingers' centre, view pixels; default 0
+        double y = 0;         // view pixels; default 0
+    };
+    TouchOwner TouchOwnerNow = TouchOwner::None;  // default None
+    std::int32_t TouchHostId = 0;                 // the host's finger; default 0
+    double TouchLastX = 0;                        // the host's finger, or the fingers' centre, view px; default 0
+    double TouchLastY = 0;                        // view px; default 0
+    double TouchSpread = 0;                       // mean distance of the fingers from their centre, view px; default 0
+    std::vector<host::TouchPoint> TouchFingers;   // the panning fingers where they were last; default none
+    std::deque<TouchSample> TouchSamples;         // the centre's recent positions, oldest first; default none
+    // Moves the content with the fingers by (dx, dy) view pixels: 1:1 in
+    // the range, with growing resistance beyond its edges.
+    void TouchPanBy(double dx, double dy);
+    // The fingers left the content: it flings on with their speed (when
+    // `fling`), and an axis beyond an edge springs back.
+    void TouchRelease(bool fling, std::int64_t ms);
 
     // ---- Rendering ----
     static constexpr std::size_t kScrollingRegionCap = 1024;  // rectangles the scrolling list keeps, default 1024

@@ -10,6 +10,7 @@
 #include <QNativeGestureEvent>
 #include <QPinchGesture>
 #include <QStyleHints>
+#include <QTouchEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -239,11 +240,13 @@ protected:
     }
 
     void mousePressEvent(QMouseEvent* e) override {
+        if (fromTakenTouch(e)) return;
         if (!owner_ || e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
         press(e);
     }
 
     void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (fromTakenTouch(e)) return;
         if (!owner_ || e->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(e);
         press(e);
         QPoint p = e->position().toPoint();
@@ -251,7 +254,7 @@ protected:
     }
 
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (!owner_) return;
+        if (!owner_ || fromTakenTouch(e)) return;
         QPoint p = e->position().toPoint();
         if (e->buttons() == Qt::NoButton) {
             Guard("mouse move", [&] { owner_->MouseMove(p.x(), p.y()); });
@@ -261,7 +264,7 @@ protected:
     }
 
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (!owner_ || e->button() != Qt::LeftButton || !pressed_) return;
+        if (!owner_ || fromTakenTouch(e) || e->button() != Qt::LeftButton || !pressed_) return;
         pressed_ = false;
         QPoint p = e->position().toPoint();
         Guard("mouse up", [&] { owner_->MouseUp(p.x(), p.y()); });
@@ -354,13 +357,54 @@ protected:
                 if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged) {
                     const QPointF c = mapFromGlobal(pinch->centerPoint());
                     const double factor = pinch->scaleFactor();
-                    Guard("pinch", [&] { owner_->ZoomGesture(factor, c.x(), c.y()); });
+                    // A touch the control takes is pinched by the control
+                    // itself, from the fingers.
+                    if (!touching_) Guard("pinch", [&] { owner_->ZoomGesture(factor, c.x(), c.y()); });
                 }
                 ge->accept(pinch);
                 return true;
             }
         }
+        switch (e->type()) {
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TouchCancel: return touch(static_cast<QTouchEvent*>(e));
+            default: break;
+        }
         return QWidget::event(e);
+    }
+
+    // Touch-screen events go to the control, which takes the touch or lets
+    // Qt turn it into mouse events. Touchpads scroll through wheel events.
+    bool touch(QTouchEvent* e) {
+        const QPointingDevice* device = e->pointingDevice();
+        const bool screen = device && device->type() == QInputDevice::DeviceType::TouchScreen;
+        if (e->type() == QEvent::TouchBegin) touching_ = false;
+        if (!owner_ || !screen || (e->type() != QEvent::TouchBegin && !touching_)) return QWidget::event(e);
+        TouchInput t;
+        switch (e->type()) {
+            case QEvent::TouchBegin: t.phase = TouchPhase::Begin; break;
+            case QEvent::TouchUpdate: t.phase = TouchPhase::Update; break;
+            case QEvent::TouchEnd: t.phase = TouchPhase::End; break;
+            default: t.phase = TouchPhase::Cancel; break;
+        }
+        for (const QEventPoint& p : e->points())
+            t.points.push_back({p.id(), p.position().x(), p.position().y(), p.state() == QEventPoint::Released});
+        t.timeMs = Canvas::InputClockMs();
+        bool used = false;
+        Guard("touch", [&] { used = owner_->Touch(t); });
+        if (t.phase == TouchPhase::Begin) touching_ = used;
+        // Accepted, the touch brings no mouse events.
+        e->setAccepted(touching_);
+        if (t.phase == TouchPhase::End || t.phase == TouchPhase::Cancel) touching_ = false;
+        return true;
+    }
+
+    // A mouse event made from a touch that the control has taken (by Qt or
+    // by the system): the control hears that touch as such already.
+    bool fromTakenTouch(const QMouseEvent* e) const {
+        return touching_ && e->source() != Qt::MouseEventNotSynthesized;
     }
 
     void focusOutEvent(QFocusEvent* e) override {
@@ -419,6 +463,7 @@ private:
     bool hidden_ = false;    // hidden since last shown; default false (never shown counts as shown)
     double accX_ = 0;
     double accY_ = 0;
+    bool touching_ = false;  // a touch the control took is under way; default false
     DragItem drag_;
 };
 

@@ -60,6 +60,28 @@ struct WheelInput {
     std::int64_t timeMs = 0;          // when it happened, ms of the (virtual) clock; default 0
 };
 
+// Where a touch on a touch screen is: the first fingers put down (Begin),
+// fingers moving, put down or lifted while others stay (Update), the last
+// fingers lifted (End), or the touch taken away by the system (Cancel: no
+// lift-off follows, and the points may be missing).
+enum class TouchPhase { Begin, Update, End, Cancel };
+
+// One finger of a touch.
+struct TouchPoint {
+    std::int32_t id = 0;    // the same from the finger's press to its lift-off; default 0
+    double x = 0;           // view pixels; default 0
+    double y = 0;           // view pixels; default 0
+    bool released = false;  // the finger lifted in this event; default false
+};
+
+// One touch-screen event: every finger on the screen (those lifted in this
+// event included, marked released).
+struct TouchInput {
+    TouchPhase phase = TouchPhase::Begin;  // default Begin
+    std::vector<TouchPoint> points;        // default none
+    std::int64_t timeMs = 0;               // when it happened, ms of the (virtual) clock; default 0
+};
+
 // What changed, for assistive tools.
 enum class AccessibleChange { Scrolled, Zoomed };
 
@@ -205,6 +227,10 @@ public:
     }
     // A pinch: zoom by factor about view point (x, y); true when used.
     virtual bool ZoomGesture(double factor, double x, double y) { (void)factor, (void)x, (void)y; return false; }
+    // A touch-screen event; true takes the touch (its events keep coming
+    // here, and no mouse events are made from it). By default false: the
+    // platform turns the touch into mouse events.
+    virtual bool Touch(const TouchInput& t) { (void)t; return false; }
 
     // The canvas that a widget shows, or nullptr.
     static Canvas* FromWidget(const QObject* widget);
