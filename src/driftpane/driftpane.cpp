@@ -113,6 +113,10 @@ Driftpane::Operation::~Operation() noexcept(false) {
 void Driftpane::report(Report what, bool atStart) {
     if (Closed) return;
     const Operation op(*this);
+    // Raised with the final state, a second report of the same change tells
+    // nothing new: each is raised once per operation, where it first came.
+    for (const PendingReport& r : PendingReports)
+        if (r.what == what && r.atStart == atStart) return;
     PendingReports.push_back({what, atStart});
 }
 

@@ -705,7 +705,8 @@ protected:
     // ScrollPastX, ScrollPastY) are raised in one place: every operation of
     // the control (an Operation on its stack: public setters and movers,
     // platform callbacks, timer actions) collects them, and the outermost
-    // one raises them in order when it ends, with the state consistent, and
+    // one raises each of them once, in the order they first came, when it
+    // ends, with the state consistent, and
     // stops as soon as the host closed or destroyed the control. The events
     // that ask the host something (paint, pointer, wheel, keys, drops) are
     // raised where the answer is needed; the code after them first checks

@@ -77,7 +77,9 @@ void Driftpane::ensureVisible(const Vantry::DoubleRect& area, double marginX, do
 
 void Driftpane::glideTo(double x, double y) {
     host::Deref(mbounds, "scroll bounds");
-    const double k = Friction / kFrictionDivisor;
+    // Aimed with the friction the motion runs with (higher under reduced
+    // motion), so that the glide reaches its target either way.
+    const double k = MotionFriction() / kFrictionDivisor;
     if (!(k > 0 && k < 1) || !MoverTimerX) return scrollTo(x, y);
     const Operation op(*this);
     AdjustBounds();  // may replace the bounds

@@ -157,21 +157,9 @@ bool Driftpane::Touch(const host::TouchInput& t) {
     if (Closed) return false;
     const Operation op(*this);
     const std::shared_ptr<bool> alive = AliveToken();
-    // A touch event may move the content and zoom it in several steps
-    // (a pan, then the zoom about the new centre): each change is reported
-    // once for the event, when it is done.
-    struct OnceEach {
-        Driftpane& pane;
-        std::shared_ptr<bool> alive;
-        std::size_t from;
-        ~OnceEach() {
-            if (!*alive) return;
-            auto& r = pane.PendingReports;
-            for (std::size_t i = from; i < r.size(); ++i)
-                for (std::size_t j = r.size(); j-- > i + 1;)
-                    if (r[j].what == r[i].what && r[j].atStart == r[i].atStart) r.erase(r.begin() + std::ptrdiff_t(j));
-        }
-    } onceEach{*this, alive, PendingReports.size()};
+    // A touch event may move the content and zoom it in several steps (a
+    // pan, then the zoom about the new centre): the operation reports each
+    // change once, when the event is done.
 
     // Makes `fingers` the ones that pan, from where they are.
     auto anchor = [&](std::vector<host::TouchPoint> fingers) {

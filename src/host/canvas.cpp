@@ -330,9 +330,12 @@ protected:
     }
 
     bool event(QEvent* e) override {
+        // The widget may be gone when the event is done (deleteLater's own
+        // event, or a host that deleted it).
+        const QPointer<CanvasWidget> self(this);
         ++eventDepth_;
         const bool handled = dispatch(e);
-        --eventDepth_;
+        if (self) --eventDepth_;
         return handled;
     }
 

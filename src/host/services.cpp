@@ -293,12 +293,14 @@ BackgroundJob::BackgroundJob(std::function<void()> work, std::function<void()> d
     : work_(std::move(work)), done_(std::move(done)) {}
 
 void BackgroundJob::Work() {
-    if (cancelled_ || started_.exchange(true)) return;
-    const BackgroundJob* outer = tCurrentJob;
-    tCurrentJob = this;
-    if (work_) Guard("background work", [&] { work_(); });
-    tCurrentJob = outer;
-    work_ = nullptr;  // what it holds is let go on its own thread
+    if (started_.exchange(true)) return;
+    if (!cancelled_ && work_) {
+        const BackgroundJob* outer = tCurrentJob;
+        tCurrentJob = this;
+        Guard("background work", [&] { work_(); });
+        tCurrentJob = outer;
+    }
+    work_ = nullptr;  // what it holds is let go on its own thread, cancelled or not
 }
 
 void BackgroundJob::Done() {

@@ -245,13 +245,14 @@ TEST_F(Reports, ComeInOrderOnceTheOperationIsDone) {
     };
     const Case cases[] = {
         // The smaller content is first placed at the old offset (800), then
-        // aligned with the far edge (600) by the layout check.
+        // aligned with the far edge (600) by the layout check: one move.
         {"content shrinks",
          [](DriftpaneProbe& p) { p.setScrollingLayerSize(std::make_shared<host::Size>(1000, 800)); },
-         {"Scrolled 600", "Scrolled 600", "Resized 600"}},
+         {"Scrolled 600", "Resized 600"}},
+        // Laid out about the centre, then moved under the pointer: one move.
         {"zoom about a point",
          [](DriftpaneProbe& p) { p.ZoomAt(0.5, 0, 0); },
-         {"Scrolled 200", "ZoomChanged 200", "Scrolled 200"}},
+         {"Scrolled 200", "ZoomChanged 200"}},
         {"the control grows", [](DriftpaneProbe& p) { p.setSize(500, 300); }, {"Scrolled 700", "Resized 700"}},
     };
     for (const Case& c : cases) {
@@ -271,7 +272,7 @@ TEST_F(Reports, AHandlersOwnOperationReportsWithinTheHandler) {
         log.push_back("Resized done");
     };
     pane.setScrollingLayerSize(std::make_shared<host::Size>(1000, 800));
-    EXPECT_EQ(log, (std::vector<std::string>{"Scrolled 600", "Scrolled 600", "Resized", "Scrolled 0",
+    EXPECT_EQ(log, (std::vector<std::string>{"Scrolled 600", "Resized", "Scrolled 0",
                                              "Resized done"}));
 }
 

@@ -55,7 +55,10 @@ public:
 class Preference : public ::testing::Test {
 protected:
     void SetUp() override { host::SetServices(services); }
-    void TearDown() override { host::SetServices(nullptr); }
+    void TearDown() override {
+        host::SetServices(nullptr);
+        services->jobs.clear();  // a job holds the services it runs on
+    }
     std::shared_ptr<DeferredServices> services = std::make_shared<DeferredServices>();
 };
 
