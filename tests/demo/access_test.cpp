@@ -132,10 +132,11 @@ TEST(Accessibility, TheCanvasObjectsAreItsChildrenWithNamesRolesAndPlaces) {
         pane.scrollTo(objects[pick]->Bounds()->left() - 30, objects[pick]->Bounds()->top() - 20);
         const auto v = viewOf(pane, *objects[pick]);
         const QPoint origin = pane.widget()->mapToGlobal(QPoint(0, 0));
-        EXPECT_EQ(child->rect().topLeft(),
-                  origin + QPoint(int(std::floor(v.left())), int(std::floor(v.top()))));
-        EXPECT_NEAR(child->rect().width(), v.width(), 1.0);
-        EXPECT_NEAR(child->rect().height(), v.height(), 1.0);
+        // The whole pixels that the rectangle touches.
+        const int left = int(std::floor(v.left())), top = int(std::floor(v.top()));
+        EXPECT_EQ(child->rect(), QRect(origin + QPoint(left, top),
+                                       QSize(int(std::ceil(v.left() + v.width())) - left,
+                                             int(std::ceil(v.top() + v.height())) - top)));
     }
 
     // A new build (another object count) tells the tools and numbers anew.
