@@ -419,10 +419,11 @@ void SetEventListener(EventListener l) {
 
 }  // namespace accessibility
 
-// Referenced by the link options of the static libraries (see
-// CMakeLists.txt), so that the linker keeps this module, and with it the
-// installation above, in every program that uses the control.
+// Named in the link options of the static libraries (see CMakeLists.txt),
+// so that the linker keeps this module, and with it the installation above,
+// in every program that uses the control. Not exported: a shared library
+// keeps all of its modules anyway.
 extern "C" {
-DRIFTPANE_EXPORT extern int driftpane_accessibility_module;
+extern int driftpane_accessibility_module;
 int driftpane_accessibility_module = 1;
 }

@@ -469,8 +469,8 @@ void Canvas::NotifyAccessibleItem(AccessibleChange what, std::int32_t index) {
     if (!impl_->widget || !(QAccessible::isActive() || AccessibleNotifier::ListeningWithoutBridge)) return;
     // The interface that the tools see for the control decides what to
     // tell (a plain canvas has none that listens).
-    if (auto* notifier = dynamic_cast<AccessibleNotifier*>(QAccessible::queryAccessibleInterface(impl_->widget.data())))
-        notifier->Notify(what, index);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(impl_->widget.data());
+    if (auto* notifier = dynamic_cast<AccessibleNotifier*>(face)) notifier->Notify(what, index);
 }
 
 std::int64_t Canvas::InputClockMs() {
