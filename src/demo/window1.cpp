@@ -42,7 +42,7 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent) {
 
     // Window settings: a standard document window with every title-bar
     // button, resizable.
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(QStringLiteral("Driftpane demo"));
     setWindowFlag(Qt::WindowFullscreenButtonHint, true);
     content_ = new ContentArea(this, [this](QSize size) { contentResized(size); });
     content_->setObjectName(QStringLiteral("Window1.Content"));
@@ -68,6 +68,7 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent) {
     // Handlers are attached once every control has its design-time settings.
     attachCanvasHandlers();
     attachPanelHandlers();
+    attachAccessibility();
 }
 
 Window1::~Window1() {

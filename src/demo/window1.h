@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +108,12 @@ public:
     const std::vector<std::shared_ptr<Dragables::DragableObject>>& Objects() const { return MyObjects; }
     const std::shared_ptr<Dragables::DragableTextBox>& Status() const { return StatusDisplay; }
     const std::shared_ptr<Dragables::DragableObject>& Hovered() const { return HoverObject; }
+    // The object picked with the keyboard (Tab), drawn with a focus mark;
+    // nullptr while none is.
+    const std::shared_ptr<Dragables::DragableObject>& Picked() const { return PickedObject; }
+    // What assistive tools call an object: "Box 3", "Image", "Spinning
+    // box", "Text box: <its text>".
+    std::string ObjectName(const Dragables::DragableObject& object) const;
 
     // ---- The content area (the window without its menu bar) ----
     int Width() const;
@@ -197,6 +204,28 @@ protected:
     virtual void ScrollBar1_Open();
     virtual void ScrollBar1_ValueChanged();
 
+    // ---- Keyboard picking and assistive tools (window1_access.cpp) ----
+    // Tab and Shift+Tab pick the next or previous object in view (in
+    // reading order, round); false when none is in view (the key then moves
+    // the focus on). Ctrl+Tab and Ctrl+Shift+Tab put the object down and
+    // move the focus on.
+    bool CycleObjects(bool forward);
+    // Picks an object: scrolls to show it, draws its focus mark and tells
+    // assistive tools.
+    void PickObject(const std::shared_ptr<Dragables::DragableObject>& object);
+    // Puts the picked object down where it is.
+    void PutObjectDown();
+    // Moves the picked object by (dx, dy) content pixels within the content.
+    void MovePickedObject(double dx, double dy);
+    // Arrows move the picked object (Shift: larger steps); Enter and Escape
+    // put it down. False for other keys, or with nothing picked.
+    bool PickedObjectKey(const host::KeyInput& key);
+    // Draws the focus mark of the picked object in a scrolling-layer paint.
+    void PaintFocusMark(host::Graphics& g, host::Graphics* mask, double scale, double originX, double originY);
+    // The objects were built, dropped, discarded or reordered: numbers the
+    // new boxes and tells assistive tools.
+    void ObjectsChanged();
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -223,6 +252,11 @@ private:
     void createScrollBar1();
     void attachPanelHandlers();
     void attachCanvasHandlers();
+    // Names the panel's sliders for assistive tools and attaches the
+    // canvas's keyboard picking and its description of the objects.
+    void attachAccessibility();
+    // Repaints the focus mark around the picked object's place.
+    void refreshFocusMark();
 
     bool DraggableTextClick(Dragables::DragableTextBox& box, std::int32_t x, std::int32_t y);
     // Makes a layer picture, or reports why it cannot and answers nullptr.
@@ -243,4 +277,9 @@ private:
     std::shared_ptr<Dragables::DragableTextBox> StatusDisplay;
     // The object under the pointer in the scrolling layer, or nullptr.
     std::shared_ptr<Dragables::DragableObject> HoverObject;
+    // The object picked with the keyboard, or nullptr.
+    std::shared_ptr<Dragables::DragableObject> PickedObject;
+    // The number of each box in its name, by creation (1 first); boxes of
+    // earlier builds are forgotten with them. Empty at first.
+    std::map<const Dragables::DragableObject*, int> BoxNumbers;
 };

@@ -112,6 +112,7 @@ void Window1::discardObjects() {
     std::vector<std::shared_ptr<DragableObject>> objects;
     objects.swap(MyObjects);
     HoverObject.reset();
+    PickedObject.reset();
     for (const auto& object : objects) object->Close();
 }
 
@@ -157,6 +158,7 @@ void Window1::BuildScrollingLayer() {
             Vantry::DoubleRect::New(W * 0.3, H * 0.6, 50, 50), refresh, Layers::ScrollingLayer,
             host::Color(255, 0, 0)));
     }
+    ObjectsChanged();
     Driftpane1->Refresh(true);
     CheckBox12->setChecked(true);
 }
@@ -183,6 +185,8 @@ void Window1::TextBoxUpdate(const std::string& text) {
 
 bool Window1::DraggableTextClick(Dragables::DragableTextBox& box, std::int32_t x, std::int32_t y) {
     box.setText("X: " + num(x) + " Y: " + num(y));
+    for (std::size_t i = 0; i < MyObjects.size(); ++i)
+        if (MyObjects[i].get() == &box) Driftpane1->AccessibleItemChanged(host::Int32(i));
     return false;
 }
 
@@ -256,6 +260,7 @@ bool Window1::Driftpane1_PaintScrollingLayer(host::Graphics& g, host::Graphics* 
         const auto& bounds = object->Bounds();
         if (bounds && bounds->Intersects(a)) object->Paint(g, mask, pixels, scale, originX, originY);
     }
+    PaintFocusMark(g, mask, scale, originX, originY);
     return true;
 }
 
@@ -310,6 +315,7 @@ void Window1::Driftpane1_MouseUpScrollingLayer(double X, double Y) {
         MyObjects.push_back(object);
         object->MouseUp(host::Int32(X), host::Int32(Y));
         TextBoxUpdate("Released object at:" + App::EOL() + "rel:" + num(X) + ":" + num(Y));
+        ObjectsChanged();
     }
 }
 
@@ -380,6 +386,7 @@ void Window1::Driftpane1_DropObject(host::DragItem& obj, std::int32_t) {
     MyObjects.push_back(std::make_shared<Dragables::DragableImage>(
         bounds, [this](const Vantry::DoubleRectPtr& area, Layers layer) { refreshDragable(area, layer); },
         Layers::ScrollingLayer, p));
+    ObjectsChanged();
     Driftpane1->RefreshRectScrollingLayer(host::Int32(bounds->left()), host::Int32(bounds->top()),
                                           host::Int32(bounds->width()), host::Int32(bounds->height()));
 }

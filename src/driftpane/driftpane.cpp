@@ -6,13 +6,11 @@
 #include <exception>
 #include <string>
 
-#include "accessibility/driftpane_accessible.h"
 #include "host/errors.h"
 #include "host/services.h"
 #include "scroller/scroller.h"
 
 Driftpane::Driftpane() {
-    accessibility::InstallDriftpaneAccessible();
     MoverTimerX = std::make_unique<host::Timer>();
     MoverTimerX->setPeriod(10);
     MoverTimerX->setAction([this](host::Timer& t) {

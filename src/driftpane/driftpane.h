@@ -30,6 +30,27 @@ namespace driftpane {
 
 class Scroller;
 
+// Something the host draws, as assistive tools (screen readers) see it: an
+// accessible child of the control with a name, a role, a rectangle and the
+// actions a tool may run on it. The host describes its items on request
+// (Events::AccessibleItemCount, DescribeAccessibleItem), one at a time, so
+// that a host with many items is asked only for those a tool looks at.
+struct DRIFTPANE_EXPORT AccessibleItem {
+    // What the item is, as tools announce it.
+    enum class Role : std::int32_t { Graphic, Image, Text, Button, CheckBox, Link, Group };
+    // Action names with a meaning to every tool: activate the item (a click
+    // or Enter), and give it the keyboard focus. Other names are the host's own.
+    static constexpr const char* kPress = "press";
+    static constexpr const char* kFocus = "focus";
+
+    std::string name;          // what a tool says, UTF-8; default empty
+    std::string description;   // more detail, UTF-8; default empty
+    Role role = Role::Graphic;  // default Graphic
+    Vantry::DoubleRect bounds;  // where it is drawn, content coordinates (unzoomed pixels); default (0, 0, 0, 0)
+    std::vector<std::string> actions;  // what a tool may run on it (kPress, kFocus or the host's own); default none
+    bool focused = false;      // it has the keyboard focus within the control (drawn with a focus mark); default false
+};
+
 // A scrollable, zoomable, layered drawing surface with inertial scrolling.
 //
 // The content is a stack of layers: a backdrop picture, a scrolling picture,
@@ -139,6 +160,23 @@ public:
         std::function<void(host::DragItem& obj, Int32 action)> DropObjectOverlayLayer;
         // A drop that DragOverScrollingLayer accepted.
         std::function<void(host::DragItem& obj, Int32 action)> DropObjectScrollingLayer;
+        // ---- Assistive tools ----
+        // How many things the host draws that assistive tools may see (see
+        // AccessibleItem); none without a handler. Asked whenever a tool
+        // counts the control's children.
+        std::function<Int32()> AccessibleItemCount;
+        // Describes item `index` (0 to AccessibleItemCount - 1) into `item`
+        // (which arrives with its defaults); false when there is no such item.
+        // Asked each time a tool reads the item, and only for that item.
+        std::function<bool(Int32 index, AccessibleItem& item)> DescribeAccessibleItem;
+        // Optional: the index of the topmost item at content point (X, Y),
+        // or -1 for none. Without it the control describes the items from
+        // the last (topmost) down until one holds the point: set it when
+        // there are many.
+        std::function<Int32(double X, double Y)> AccessibleItemAt;
+        // A tool runs `action` (one of the item's actions) on item `index`;
+        // true when it was done.
+        std::function<bool(Int32 index, const std::string& action)> AccessibleItemAction;
         // A key press while the control has the focus, before the control's
         // own keys; true when the host used it.
         std::function<bool(const host::KeyInput& key)> KeyDown;
@@ -319,6 +357,27 @@ public:
     // Hidden, a glide ends at once where it would have stopped and nothing
     // is rendered; shown again, what was recorded meanwhile is rendered.
     void VisibilityChanged() override;
+
+    // ---- Assistive tools (driftpane_accessibleitems.cpp) ----
+    // The host's items as the tools see them, through the events above.
+    // Each raises its event guarded: a handler that throws is reported and
+    // counts as no answer (0 items, no description, -1, false). After a
+    // handler returns the control touches nothing of itself; a caller that
+    // goes on checks AliveToken.
+    Int32 AccessibleItemCount();
+    std::optional<AccessibleItem> DescribeAccessibleItem(Int32 index);
+    // The topmost item at content point (x, y), or -1 (see Events::AccessibleItemAt).
+    Int32 AccessibleItemAt(double x, double y);
+    bool RunAccessibleItemAction(Int32 index, const std::string& action);
+    // The view rectangle (view pixels) of a content rectangle, as it is
+    // drawn at the current scroll position and zoom.
+    Vantry::DoubleRect ViewRect(const Vantry::DoubleRect& content) const;
+    // The host tells the tools about its items: they were added, removed
+    // or reordered; item `index` got the keyboard focus; item `index`
+    // moved or changed its name. Nothing is done while no tool listens.
+    void AccessibleItemsChanged();
+    void AccessibleItemFocused(Int32 index);
+    void AccessibleItemChanged(Int32 index);
 
     // ---- Qt's ownership, layout and scrolling from code (driftpane_scrollto.cpp) ----
 

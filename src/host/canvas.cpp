@@ -511,21 +511,14 @@ Canvas* Canvas::FromWidget(const QObject* widget) {
     return w ? w->owner() : nullptr;
 }
 
-void Canvas::NotifyAccessibility(AccessibleChange what) {
-    if (!impl_->widget || !QAccessible::isActive()) return;
+void Canvas::NotifyAccessibility(AccessibleChange what) { NotifyAccessibleItem(what, -1); }
+
+void Canvas::NotifyAccessibleItem(AccessibleChange what, std::int32_t index) {
+    if (!impl_->widget || !(QAccessible::isActive() || AccessibleNotifier::ListeningWithoutBridge)) return;
+    // The interface that the tools see for the control decides what to
+    // tell (a plain canvas has none that listens).
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(impl_->widget.data());
-    if (!face) return;
-    // The scroll bars' values; a zoom changes their ranges and the name.
-    for (int i = 0; i < face->childCount(); ++i) {
-        QAccessibleInterface* child = face->child(i);
-        if (!child || !child->valueInterface()) continue;
-        QAccessibleValueChangeEvent changed(child, child->valueInterface()->currentValue());
-        QAccessible::updateAccessibility(&changed);
-    }
-    if (what == AccessibleChange::Zoomed) {
-        QAccessibleEvent described(face, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&described);
-    }
+    if (auto* notifier = dynamic_cast<AccessibleNotifier*>(face)) notifier->Notify(what, index);
 }
 
 std::int64_t Canvas::InputClockMs() {

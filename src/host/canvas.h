@@ -82,8 +82,25 @@ struct TouchInput {
     std::int64_t timeMs = 0;               // when it happened, ms of the (virtual) clock; default 0
 };
 
-// What changed, for assistive tools.
-enum class AccessibleChange { Scrolled, Zoomed };
+
+// What changed, for assistive tools: the scroll position, the zoom, the
+// set of things the control draws (added, removed, reordered), which of
+// them has the keyboard focus, or one of them (moved, renamed).
+enum class AccessibleChange { Scrolled, Zoomed, ItemsChanged, ItemFocused, ItemChanged };
+
+// What tells assistive tools about a canvas's changes: the interface that
+// the tools see for the control implements it (Qt-facing code over the
+// control), so that the canvas reaches it without knowing it.
+class DRIFTPANE_EXPORT AccessibleNotifier {
+public:
+    virtual ~AccessibleNotifier() = default;
+    // `item` is the index of the thing that changed, -1 for the control itself.
+    virtual void Notify(AccessibleChange what, std::int32_t item) = 0;
+    // True while something listens besides Qt's accessibility bridge (a
+    // test's listener on a platform without a bridge): canvases then tell
+    // their notifiers even while Qt has no bridge active. Default false.
+    static inline bool ListeningWithoutBridge = false;
+};
 
 // The framework's canvas control: a rectangle of a window that draws itself
 // in its Paint callback and receives mouse, wheel, focus and drag-and-drop
@@ -238,6 +255,9 @@ public:
     // (cheap when none is listening: nothing is done while Qt has no
     // accessibility bridge active).
     virtual void NotifyAccessibility(AccessibleChange what);
+    // The same for one of the things the control draws (item `index`, -1
+    // for none, as for a focus that left them all).
+    virtual void NotifyAccessibleItem(AccessibleChange what, std::int32_t index);
     // Milliseconds of the clock that input events are stamped with (the
     // virtual clock while it is enabled).
     static std::int64_t InputClockMs();

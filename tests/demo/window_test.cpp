@@ -47,7 +47,7 @@ protected:
 
 TEST(Window1, CreatedWithItsFrameAndControlsAtTheirDesignPlaces) {
     Window1 window;
-    EXPECT_EQ(window.windowTitle(), "Untitled");
+    EXPECT_EQ(window.windowTitle(), "Driftpane demo");
     EXPECT_EQ(window.Width(), 1078);
     EXPECT_EQ(window.Height(), 822);
     EXPECT_EQ(window.Content()->minimumSize(), QSize(64, 64));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QGestureEvent>
 #include <QKeyEvent>
@@ -17,10 +18,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "accessibility/driftpane_accessible.h"
 #include "host/timer.h"
 #include "support/driftpane_probe.h"
 #include "support/fake_services.h"
@@ -425,6 +430,10 @@ TEST_F(DesktopInput, AssistiveToolsSeeAScrollAreaWithTwoScrollBarsTheyCanSet) {
         EXPECT_EQ(value->minimumValue().toInt(), 0);
         EXPECT_EQ(value->maximumValue().toInt(), 1000);
         EXPECT_EQ(value->minimumStepSize().toInt(), 25);
+        // The orientation is in the name and the description.
+        EXPECT_EQ(bar->text(QAccessible::Name),
+                  c.vertical ? QStringLiteral("Vertical scroll bar") : QStringLiteral("Horizontal scroll bar"));
+        EXPECT_TRUE(bar->text(QAccessible::Description).contains(c.vertical ? "up and down" : "left and right"));
         EXPECT_TRUE(bar->text(QAccessible::Description).contains(QString::number(c.vertical ? 270 : 360)));
 
         value->setCurrentValue(720);
@@ -466,6 +475,245 @@ TEST_F(DesktopInput, AssistiveToolsHearWhenTheContentScrollsOrZooms) {
     EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Zoom 200%"));
     EXPECT_EQ(face->child(1)->valueInterface()->maximumValue().toInt(), 2600 - 300);
     other.CloseControl();
+}
+
+// Records the accessibility events the controls raise. Qt's offscreen
+// platform has no bridge, and Qt then passes no event on, not even to an
+// update handler: the record listens where the module hands them to Qt.
+class AccessibleEvents {
+public:
+    struct Seen {
+        QAccessibleInterface* face;
+        QAccessible::Event type;
+        QVariant value;  // for value changes
+    };
+    AccessibleEvents() {
+        list_ = &seen;
+        accessibility::SetEventListener(&AccessibleEvents::record);
+    }
+    ~AccessibleEvents() {
+        accessibility::SetEventListener(nullptr);
+        list_ = nullptr;
+    }
+    std::vector<Seen> seen;
+    std::vector<QVariant> values(QAccessibleInterface* face) const {
+        std::vector<QVariant> v;
+        for (const Seen& s : seen)
+            if (s.face == face && s.type == QAccessible::ValueChanged) v.push_back(s.value);
+        return v;
+    }
+    long count(QAccessibleInterface* face, QAccessible::Event type) const {
+        return std::count_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.face == face && s.type == type; });
+    }
+
+private:
+    static void record(QAccessibleEvent* e) {
+        if (!list_) return;
+        QVariant value;
+        if (e->type() == QAccessible::ValueChanged) value = static_cast<QAccessibleValueChangeEvent*>(e)->value();
+        list_->push_back({e->accessibleInterface(), e->type(), value});
+    }
+    static inline std::vector<Seen>* list_ = nullptr;
+};
+
+TEST_F(DesktopInput, EachScrollBarNotifiesOnlyWhenItsOwnValueChanged) {
+    struct Case {
+        const char* name;
+        QPoint angle;  // one notch at a time, three times
+        bool vertical;
+    };
+    AccessibleEvents events;
+    for (Case c : {Case{"three notches down", QPoint(0, -120), true},
+                   Case{"three notches right", QPoint(-120, 0), false}}) {
+        SCOPED_TRACE(c.name);
+        place(-500, -500);
+        events.seen.clear();
+        // A tool reads the tree first (as it does before it listens).
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pane.widget());
+        ASSERT_NE(face, nullptr);
+        QAccessibleInterface* moving = face->child(c.vertical ? 1 : 0);
+        QAccessibleInterface* still = face->child(c.vertical ? 0 : 1);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(wheel(QPoint(), c.angle));
+        ASSERT_TRUE(settle());
+
+        EXPECT_EQ(events.values(still).size(), 0u);
+        const std::vector<QVariant> values = events.values(moving);
+        ASSERT_FALSE(values.empty());
+        for (std::size_t i = 1; i < values.size(); ++i)
+            EXPECT_NE(values[i].toInt(), values[i - 1].toInt()) << "event " << i << " repeats a value";
+        EXPECT_NE(values.front().toInt(), 500);
+        EXPECT_EQ(values.back().toInt(), std::lround(c.vertical ? pane.ScrollY() : pane.ScrollX()));
+        EXPECT_EQ(events.count(face, QAccessible::DescriptionChanged), 0);
+
+        // A zoom tells the description once.
+        events.seen.clear();
+        pane.ZoomAt(2, 200, 150);
+        EXPECT_EQ(events.count(face, QAccessible::DescriptionChanged), 1);
+        pane.ZoomAt(0.5, 200, 150);
+    }
+}
+
+// A host that draws a grid of 100,000 squares, 50 content pixels apart, and
+// counts what the control asks.
+class HostItems : public DesktopInput {
+protected:
+    static constexpr int kCount = 100000;
+    static constexpr int kPerRow = 100;
+    int described = 0;
+    std::vector<std::pair<int, std::string>> actions;
+
+    static DoubleRect square(int i) { return DoubleRect((i % kPerRow) * 50.0 + 5, (i / kPerRow) * 50.0 + 5, 40, 30); }
+
+    void SetUp() override {
+        DesktopInput::SetUp();
+        pane.setScrollingLayerSize(std::make_shared<host::Size>(2000, 2000));
+        pane.setScrollBounds(DoubleRect::New(-500, -500, 2000, 2000));
+        pane.events.AccessibleItemCount = [] { return kCount; };
+        pane.events.DescribeAccessibleItem = [this](std::int32_t i, driftpane::AccessibleItem& item) {
+            ++described;
+            if (i >= kCount) return false;
+            item.name = "Square " + std::to_string(i);
+            item.role = i % 2 ? driftpane::AccessibleItem::Role::Button : driftpane::AccessibleItem::Role::Image;
+            item.bounds = square(i);
+            item.actions = {driftpane::AccessibleItem::kPress, driftpane::AccessibleItem::kFocus, "rotate"};
+            item.focused = i == 7;
+            return true;
+        };
+        pane.events.AccessibleItemAction = [this](std::int32_t i, const std::string& action) {
+            actions.emplace_back(i, action);
+            return true;
+        };
+    }
+    // A content rectangle on screen, as drawn at the current scroll position and zoom.
+    QRect screenRect(const DoubleRect& r) const {
+        const double z = pane.Zoom();
+        const QPoint origin = pane.widget()->mapToGlobal(QPoint(0, 0));
+        const double left = r.left() * z + pane.scrollBounds()->left();
+        const double top = r.top() * z + pane.scrollBounds()->top();
+        return QRect(origin.x() + int(std::floor(left)), origin.y() + int(std::floor(top)),
+                     int(std::ceil(left + r.width() * z) - std::floor(left)),
+                     int(std::ceil(top + r.height() * z) - std::floor(top)));
+    }
+};
+
+TEST_F(HostItems, AreChildrenAfterTheScrollBarsAskedForOneAtATime) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pane.widget());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->childCount(), 2 + kCount);
+    EXPECT_EQ(described, 0);
+
+    QAccessibleInterface* item = face->child(2 + 1234);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Square 1234"));
+    EXPECT_EQ(described, 1);
+    EXPECT_EQ(item->role(), QAccessible::Graphic);
+    EXPECT_EQ(face->child(2 + 1235)->role(), QAccessible::Button);
+    EXPECT_EQ(face->child(2 + 1234), item);  // the same interface each time
+    EXPECT_EQ(face->indexOfChild(item), 2 + 1234);
+    EXPECT_EQ(item->parent(), face);
+    EXPECT_TRUE(item->isValid());
+    EXPECT_EQ(face->child(2 + kCount), nullptr);
+    EXPECT_EQ(face->child(-1), nullptr);
+    EXPECT_LT(described, 10);
+
+    // Actions under Qt's names, the host's own as they are; running one
+    // reaches the host with the control's names.
+    QAccessibleActionInterface* act = item->actionInterface();
+    ASSERT_NE(act, nullptr);
+    EXPECT_EQ(act->actionNames(), QStringList({QAccessibleActionInterface::pressAction(),
+                                               QAccessibleActionInterface::setFocusAction(), "rotate"}));
+    act->doAction(QAccessibleActionInterface::pressAction());
+    act->doAction(QAccessibleActionInterface::setFocusAction());
+    act->doAction("rotate");
+    EXPECT_EQ(actions, (std::vector<std::pair<int, std::string>>{{1234, "press"}, {1234, "focus"}, {1234, "rotate"}}));
+
+    EXPECT_TRUE(face->child(2 + 7)->state().focused == pane.widget()->hasFocus());
+    EXPECT_TRUE(face->child(2 + 7)->state().focusable);
+
+    // Fewer items: the interfaces of those that are gone turn invalid.
+    pane.events.AccessibleItemCount = [] { return 1000; };
+    pane.AccessibleItemsChanged();
+    EXPECT_EQ(face->childCount(), 2 + 1000);
+    EXPECT_FALSE(face->child(2 + 999)->state().invalid);
+    EXPECT_EQ(face->child(2 + 1000), nullptr);
+}
+
+TEST_F(HostItems, RectanglesFollowScrollAndZoom) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pane.widget());
+    ASSERT_NE(face, nullptr);
+    const int index = 10 * kPerRow + 11;  // content (555, 505, 40, 30)
+    QAccessibleInterface* item = face->child(2 + index);
+    ASSERT_NE(item, nullptr);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"at (500, 500)", [] {}},
+        {"scrolled to (530, 470)", [&] { pane.ScrollTo(530, 470); }},
+        {"zoomed 2x about the top-left corner", [&] { pane.ZoomAt(2, 0, 0); }},
+        {"zoomed to 0.75", [&] { pane.setZoom(0.75); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change();
+        EXPECT_EQ(item->rect(), screenRect(square(index)));
+        // childAt finds it at its centre, asking each item down from the top
+        // (no AccessibleItemAt): a small count keeps that short.
+        pane.events.AccessibleItemCount = [] { return 2000; };
+        EXPECT_EQ(face->childAt(item->rect().center().x(), item->rect().center().y()), item);
+        pane.events.AccessibleItemCount = [] { return kCount; };
+    }
+    EXPECT_TRUE(face->child(2 + 99999)->state().offscreen);
+    EXPECT_FALSE(item->state().offscreen);
+
+    // With AccessibleItemAt the control asks the host the content point.
+    std::vector<std::pair<double, double>> asked;
+    pane.events.AccessibleItemAt = [&](double x, double y) {
+        asked.emplace_back(x, y);
+        return index;
+    };
+    const QPoint origin = pane.widget()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(face->childAt(origin.x() + 100, origin.y() + 60), item);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NEAR(asked[0].first, pane.ContentX(100.5), 1e-9);
+    EXPECT_NEAR(asked[0].second, pane.ContentY(60.5), 1e-9);
+    // A point on a scroll bar is the bar's; outside the control, nothing.
+    EXPECT_EQ(face->childAt(origin.x() + 399, origin.y() + 100), face->child(1));
+    EXPECT_EQ(face->childAt(origin.x() - 5, origin.y() + 100), nullptr);
+}
+
+TEST_F(HostItems, ToolsHearOfFocusAndChangesAndAFailingHostChangesNothing) {
+    AccessibleEvents events;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pane.widget());
+    ASSERT_NE(face, nullptr);
+    QAccessibleInterface* seen = face->child(2 + 43);
+    pane.AccessibleItemFocused(42);
+    pane.AccessibleItemChanged(43);
+    pane.AccessibleItemChanged(44);  // not looked at yet: nothing to tell
+    pane.AccessibleItemsChanged();
+    EXPECT_EQ(events.count(face->child(2 + 42), QAccessible::Focus), 1);
+    EXPECT_EQ(events.count(seen, QAccessible::LocationChanged), 1);
+    EXPECT_EQ(events.count(seen, QAccessible::NameChanged), 1);
+    EXPECT_EQ(events.count(face->child(2 + 44), QAccessible::LocationChanged), 0);
+    EXPECT_EQ(events.count(face, QAccessible::ObjectReorder), 1);
+    pane.AccessibleItemFocused(-1);  // the focus left the items: the control has it
+    EXPECT_EQ(events.count(face, QAccessible::Focus), 1);
+
+    // Handlers that throw are reported and count as no answer.
+    QAccessibleInterface* item = face->child(2 + 5);
+    pane.events.DescribeAccessibleItem = [](std::int32_t, driftpane::AccessibleItem&) -> bool {
+        throw std::runtime_error("x");
+    };
+    pane.events.AccessibleItemAction = [](std::int32_t, const std::string&) -> bool { throw std::runtime_error("x"); };
+    EXPECT_TRUE(item->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(item->rect().isEmpty());
+    EXPECT_TRUE(item->state().invalid);
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    pane.events.AccessibleItemCount = []() -> std::int32_t { throw std::runtime_error("x"); };
+    EXPECT_EQ(face->childCount(), 2);
+    pane.events.AccessibleItemCount = [] { return -5; };
+    EXPECT_EQ(face->childCount(), 2);
 }
 
 }  // namespace
