@@ -1,4 +1,4 @@
-// A seeded random-event driver: wheel, trackpad, pinch and key input,
+// A seeded random-event driver: wheel, trackpad, touch, pinch and key input,
 // pointer presses, drags and releases, resizes, zoom, render modes, content
 // sizes, pictures, drops, settings, property writes through the Qt face,
 // value sets through the accessibility interface, hiding and showing, and
@@ -91,7 +91,7 @@ public:
             "wheel", "wheel", "wheel", "wheel", "tick", "tick", "tick", "tick", "tick", "move", "move", "press",
             "drag",  "drag",  "release", "resize", "zoom", "mode", "content", "picture", "overlay", "drop",
             "friction", "bar", "settings", "paint", "refresh", "rest", "end", "face", "prop", "pinch", "key",
-            "key", "trackpad", "trackpad", "a11y", "limits", "visible"};
+            "key", "trackpad", "trackpad", "a11y", "limits", "visible", "touch", "touch", "touch"};
         const int n = int(sizeof(ops) / sizeof(ops[0]));
         Step s;
         s.op = ops[pick(0, n - 1)];
@@ -132,6 +132,7 @@ public:
         if (s.op == "a11y") s.a = pick(0, 1), s.b = oneOf({0, 1, 100, 570, 1e6, -50, nan(), inf()});
         if (s.op == "limits") s.a = oneOf({0.1, 0.01, 1, 0, -1, 5, inf(), nan()}), s.b = oneOf({10, 100, 1, 0.5, 0, inf(), nan()});
         if (s.op == "visible") s.a = pick(0, 1);
+        if (s.op == "touch") s.c = pick(0, 3), s.d = pick(1, 2);
         return s;
     }
 
@@ -368,6 +369,14 @@ private:
             p.MaxZoom = s.b;
         } else if (s.op == "visible") {
             if (QWidget* w = p.widget()) w->setVisible(i(s.a) != 0);
+        } else if (s.op == "touch") {
+            // A touch-screen event: one or two fingers, any phase, in any order.
+            host::TouchInput t;
+            t.phase = host::TouchPhase(std::clamp(i(s.c), 0, 3));
+            for (int f = 0; f < std::clamp(i(s.d), 1, 2); ++f)
+                t.points.push_back({f + 1, s.a + 60.0 * f, s.b + 40.0 * f, t.phase == host::TouchPhase::End});
+            t.timeMs = host::Canvas::InputClockMs();
+            p.Touch(t);
         }
     }
 
