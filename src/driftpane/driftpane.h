@@ -15,6 +15,7 @@
 #include "driftpane/regionlist.h"
 #include "geometry/doublerect.h"
 #include "host/canvas.h"
+#include "scroller/scrollerhost.h"
 #include "host/color.h"
 #include "host/dragitem.h"
 #include "host/graphics.h"
@@ -67,7 +68,7 @@ struct DRIFTPANE_EXPORT AccessibleItem {
 //
 // Nothing is repainted at once: changes are recorded as invalid regions and
 // flushed by a 5 ms refresh timer.
-class DRIFTPANE_EXPORT Driftpane : public host::Canvas {
+class DRIFTPANE_EXPORT Driftpane : public host::Canvas, public ScrollerHost {
 public:
     // How the content layers are kept: Raster in offscreen buffers, Vector
     // painted by the host at every repaint, Hybrid (the default) in buffers
@@ -400,6 +401,12 @@ public:
     void glideTo(double x, double y);
 
 protected:
+    // ---- What the scroll bars ask of the control (ScrollerHost) ----
+    host::Canvas& BarCanvas() override { return *this; }
+    DoubleRectPtr BarContentBounds() const override { return mbounds; }
+    bool BarMovedContent(const DoubleRectPtr& bounds) override;
+    bool BarMovedByPointer() override;
+
     // ---- Scroll bounds and motion ----
     DoubleRectPtr mbounds;
     double XOffset = 0;

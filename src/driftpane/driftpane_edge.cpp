@@ -83,10 +83,10 @@ void Driftpane::doEdgeScroll() {
         const DoubleRectPtr b = host::Deref(mbounds, "scroll bounds").Clone();
         Scroller& h = host::Deref(ScrollH, "horizontal scroller");
         Scroller& v = host::Deref(ScrollV, "vertical scroller");
-        h.mValue = host::Int32(std::min<double>(h.Maximum(), (b->left() / h.Scale) * -1));
-        v.mValue = host::Int32(std::min<double>(v.Maximum(), (b->top() / v.Scale) * -1));
-        h.setLeft(host::Int32((b->left() / h.Scale) * -1));
-        v.setTop(host::Int32((b->top() / v.Scale) * -1));
+        h.Follow(host::Int32(std::min<double>(h.Maximum(), (b->left() / h.Scale) * -1)),
+                 host::Int32((b->left() / h.Scale) * -1));
+        v.Follow(host::Int32(std::min<double>(v.Maximum(), (b->top() / v.Scale) * -1)),
+                 host::Int32((b->top() / v.Scale) * -1));
     }
 
     // Where the pointer lies in the content once the new bounds apply.

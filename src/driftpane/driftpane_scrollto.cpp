@@ -25,18 +25,29 @@ void Driftpane::SizeChanged() { AdjustBounds(); }
 
 void Driftpane::SyncScrollers() {
     if (!mbounds) return;
-    // The stored values follow the content directly: the Value setters
-    // would move the content once more.
+    // The bars follow the content: their Value setters would move it once more.
     if (ScrollH && ScrollH->Scale > 0) {
         const Int32 x = ScrollH->PositionOf(mbounds->left());
-        ScrollH->mValue = x;
-        if (ScrollH->Left() != x) ScrollH->setLeft(x);
+        ScrollH->Follow(x, x);
     }
     if (ScrollV && ScrollV->Scale > 0) {
         const Int32 y = ScrollV->PositionOf(mbounds->top());
-        ScrollV->mValue = y;
-        if (ScrollV->Top() != y) ScrollV->setTop(y);
+        ScrollV->Follow(y, y);
     }
+}
+
+bool Driftpane::BarMovedContent(const DoubleRectPtr& bounds) {
+    const std::shared_ptr<bool> alive = Alive;
+    setScrollBounds(bounds);
+    if (Gone(alive, this)) return false;
+    SetZoomPoint(bounds);
+    return !Gone(alive, this);
+}
+
+bool Driftpane::BarMovedByPointer() {
+    const std::shared_ptr<bool> alive = Alive;
+    ContentMoved();
+    return !Gone(alive, this);
 }
 
 void Driftpane::scrollTo(double x, double y) {

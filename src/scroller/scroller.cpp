@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "driftpane/driftpane.h"
 #include "host/errors.h"
 #include "host/int32.h"
 
@@ -46,10 +45,10 @@ host::Color opaque(host::Color c) { return host::Color(c.Red, c.Green, c.Blue); 
 
 }  // namespace
 
-Scroller::Scroller(Driftpane* parent, bool isVertical, Int32 size) {
+Scroller::Scroller(ScrollerHost* parent, bool isVertical, Int32 size) {
     Bounds = std::make_shared<DoubleRect>();
     Parent = parent;
-    const Driftpane& p = host::Deref(parent, "scroller parent");
+    const host::Canvas& p = host::Deref(parent, "scroller parent").BarCanvas();
     if (isVertical) {
         setTop(0);
         setLeft(host::Int32(p.Width() - size * 1.5));
@@ -145,21 +144,22 @@ void Scroller::setHeight(Int32 v) {
 // ---- Geometry ---------------------------------------------------------------
 
 Scroller::Int32 Scroller::AvailableRange() const {
-    const Driftpane& p = host::Deref(Parent, "scroller parent");
+    const host::Canvas& p = host::Deref(Parent, "scroller parent").BarCanvas();
     const double extent = vertical ? p.Height() : p.Width();
     return host::Int32(extent - mSize / 2.0);
 }
 
 void Scroller::AdjustBounds() {
-    Driftpane& p = host::Deref(Parent, "scroller parent");
-    if (!p.scrollBounds()) return;
+    ScrollerHost& host = host::Deref(Parent, "scroller parent");
+    const DoubleRectPtr bounds = host.BarContentBounds();
+    if (!bounds) return;
+    const host::Canvas& p = host.BarCanvas();
 
     if (vertical)
         setLeft(host::Int32(double(p.Width()) - mSize - 2));
     else
         setTop(host::Int32(double(p.Height()) - mSize - 2));
 
-    const DoubleRectPtr bounds = p.scrollBounds();
     const double content = vertical ? bounds->height() : bounds->width();
     setMaximum(host::Int32(std::max(0.0, (content - AvailableRange()) - mSize / 2.0)));
 
@@ -210,10 +210,13 @@ void Scroller::setMaximum(Int32 m) {
     mMaximum = m;
 }
 
-void Scroller::setValue(Int32 v) {
+void Scroller::setValue(Int32 v) { moveTo(v); }
+
+bool Scroller::moveTo(Int32 v) {
     mValue = v;
-    Driftpane& p = host::Deref(Parent, "scroller parent");
-    DoubleRectPtr b = host::Deref(p.scrollBounds(), "scroll bounds").Clone();
+    ScrollerHost& host = host::Deref(Parent, "scroller parent");
+    const DoubleRectPtr current = host.BarContentBounds();
+    DoubleRectPtr b = host::Deref(current, "scroll bounds").Clone();
     // The thumb at its last position shows the content's end exactly:
     // Travel() * Scale may come out a hair away from Maximum.
     const double offset = mMaximum > 0 && double(v) == Travel() ? double(mMaximum) : double(v) * Scale;
@@ -224,15 +227,25 @@ void Scroller::setValue(Int32 v) {
         b->setLeft(-offset);
         setLeft(v);
     }
-    if (p.scrollBounds()->Operator_Compare(b) != 0) {
-        // The host hears of the move (Scrolled) and may close or destroy
-        // the canvas, and this scroller with it.
-        const std::shared_ptr<bool> alive = p.AliveToken();
-        p.setScrollBounds(b);
-        if (!*alive || p.IsClosed()) return;
-        p.SetZoomPoint(b);
-    }
+    // The host hears of the move (Scrolled) and may close or destroy the
+    // control, and this scroller with it.
+    if (current->Operator_Compare(b) != 0 && !host.BarMovedContent(b)) return false;
     setVisible(true);
+    return true;
+}
+
+bool Scroller::moveByPointer(Int32 v) {
+    ScrollerHost& host = host::Deref(Parent, "scroller parent");
+    return moveTo(v) && host.BarMovedByPointer();
+}
+
+void Scroller::Follow(Int32 value, Int32 thumb) {
+    mValue = value;
+    if (vertical) {
+        if (Top() != thumb) setTop(thumb);
+    } else if (Left() != thumb) {
+        setLeft(thumb);
+    }
 }
 
 // ---- Drawing ----------------------------------------------------------------
@@ -483,7 +496,7 @@ bool Scroller::MouseMove(Int32 x, Int32 y) {
     const bool inStrip = Maximum() > 0 && (vertical ? mLeft < x : mTop < y);
     if ((Opacity() == kFullOpacity) == inStrip) return inStrip;
 
-    Driftpane& p = host::Deref(Parent, "scroller parent");
+    host::Canvas& p = host::Deref(Parent, "scroller parent").BarCanvas();
     setVisible(inStrip);
     if (Visible() && Opacity() == kFullOpacity && VisibleTimer) VisibleTimer->setMode(host::Timer::Mode::Off);
 
@@ -499,25 +512,16 @@ bool Scroller::MouseMove(Int32 x, Int32 y) {
 }
 
 bool Scroller::MouseDown(Int32 x, Int32 y) {
-    Driftpane& p = host::Deref(Parent, "scroller parent");
-
     // A click beside the thumb centres the thumb on it, as far as the
     // thumb's travel allows.
     if (vertical && (y < mTop || std::int64_t(y) > std::int64_t(mTop) + mHeight)) {
         MouseDownY = host::Int32(mHeight / 2.0);
-        const std::shared_ptr<bool> alive = p.AliveToken();
-        setValue(host::Int32(ThumbTarget(double(y) - MouseDownY)));
-        if (!*alive || p.IsClosed()) return true;
-        p.ContentMoved();
+        moveByPointer(host::Int32(ThumbTarget(double(y) - MouseDownY)));
         return true;
     }
     if (!vertical && (x < mLeft || std::int64_t(x) > std::int64_t(mLeft) + mWidth)) {
         MouseDownx = host::Int32(mWidth / 2.0);
-        const std::shared_ptr<bool> alive = p.AliveToken();
-        setValue(host::Int32(ThumbTarget(double(x) - MouseDownx)));
-        if (!*alive || p.IsClosed()) return true;
-        p.ContentMoved();
-        if (!*alive || p.IsClosed()) return true;
+        if (!moveByPointer(host::Int32(ThumbTarget(double(x) - MouseDownx)))) return true;
     }
 
     // The grip inside the thumb, kept while dragging.
@@ -527,14 +531,8 @@ bool Scroller::MouseDown(Int32 x, Int32 y) {
 }
 
 void Scroller::MouseDrag(Int32 x, Int32 y) {
-    Driftpane& p = host::Deref(Parent, "scroller parent");
     const double target = ThumbTarget(vertical ? double(y) - MouseDownY : double(x) - MouseDownx);
-    if (target != double(Value())) {
-        const std::shared_ptr<bool> alive = p.AliveToken();
-        setValue(host::Int32(target));
-        if (!*alive || p.IsClosed()) return;
-        p.ContentMoved();
-    }
+    if (target != double(Value())) moveByPointer(host::Int32(target));
 }
 
 double Scroller::Travel() const {

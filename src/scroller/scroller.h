@@ -10,10 +10,9 @@
 #include "host/graphics.h"
 #include "host/picture.h"
 #include "host/timer.h"
+#include "scroller/scrollerhost.h"
 
 namespace driftpane {
-
-class Driftpane;
 
 // An overlay scroll bar of a Driftpane: a rounded, translucent thumb drawn
 // over the content. It sizes its thumb from the canvas's scroll bounds,
@@ -25,7 +24,7 @@ public:
     using Int32 = std::int32_t;  // pixels
 
     // A scroll bar of `parent` along one axis, `size` pixels thick; made by the control.
-    Scroller(Driftpane* parent, bool vertical, Int32 size);
+    Scroller(ScrollerHost* parent, bool vertical, Int32 size);
     virtual ~Scroller();
     Scroller(const Scroller&) = delete;
     Scroller& operator=(const Scroller&) = delete;
@@ -36,8 +35,7 @@ public:
         std::function<void(Scroller& sender, const Vantry::DoubleRectPtr& area)> Refresh;
     } events;  // the owner's handlers; none by default
 
-    // Thumb position along the axis (written directly by the canvas while it
-    // moves by itself).
+    // Thumb position along the axis (see Follow); default 0.
     Int32 mValue = 0;
     std::unique_ptr<host::Timer> VisibleTimer;
     // Content pixels scrolled per pixel of thumb movement.
@@ -63,7 +61,12 @@ public:
     // or top, 0 or negative), in the bar's pixels.
     Int32 PositionOf(double contentEdge) const;
     Int32 Value() const { return mValue; }
+    // Moves the thumb to `v` and the content with it.
     void setValue(Int32 v);
+    // The content moved by itself: the bar takes `value` and puts its thumb
+    // at `thumb` (bar pixels; past the ends while the content runs past
+    // them), without moving the content again.
+    void Follow(Int32 value, Int32 thumb);
     Int32 Maximum() const { return mMaximum; }
     void setMaximum(Int32 m);
     Int32 Size() const { return mSize; }
@@ -107,7 +110,7 @@ public:
 
 protected:
     Int32 mMaximum = 0;
-    Driftpane* Parent = nullptr;
+    ScrollerHost* Parent = nullptr;  // the control; set by the constructor
     bool vertical = false;
     bool mVisible = false;
     Int32 MouseDownx = 0;
@@ -143,6 +146,10 @@ protected:
     // A thumb position asked for (by a click or a drag), held within the
     // thumb's travel, 0 .. Travel().
     double ThumbTarget(double position) const;
+    // setValue; false when the control was closed or destroyed meanwhile.
+    bool moveTo(Int32 v);
+    // Moves to `v` by the pointer and tells the control; false as moveTo.
+    bool moveByPointer(Int32 v);
 };
 
 }  // namespace driftpane
