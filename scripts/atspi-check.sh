@@ -18,21 +18,15 @@ if [ "${1:-}" = "--no-install" ]; then install=0; shift; fi
 demo="${1:-${DRIFTPANE_BUILD_DIR:-$root/build}/src/demo/driftpane-demo}"
 
 packages=(at-spi2-core python3-pyatspi dbus-x11 xvfb xauth xdotool)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$install" -eq 0 ]; then
-    echo "SKIP: missing packages: ${missing[*]}"
-    exit 77
-  fi
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$install" -eq 1 ]; then
+  "$root/scripts/install-deps.sh" "${packages[@]}"
+else
+  for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      echo "SKIP: missing package: $p"
+      exit 77
+    fi
+  done
 fi
 if [ ! -x "$demo" ]; then
   echo "atspi-check: no demo executable at $demo (build the driftpane-demo target first)" >&2
