@@ -245,6 +245,8 @@ private:
         if (!alive()) create();
         DriftpaneProbe& p = *pane_;
         const auto i = [](double v) { return host::Int32(std::isfinite(v) ? std::clamp(v, -2147483648.0, 2147483647.0) : 0); };
+        // A picture's side from any step value: 1 .. most.
+        const auto side = [&](double v, int most) { return int(std::llabs(std::int64_t(i(v))) % most) + 1; };
         if (s.op == "wheel") {
             p.MouseWheel(i(s.a), i(s.b), i(s.d), i(s.c));
         } else if (s.op == "tick") {
@@ -282,9 +284,9 @@ private:
         } else if (s.op == "content") {
             p.setScrollingLayerSize(std::make_shared<host::Size>(i(s.a), i(s.b)));
         } else if (s.op == "picture") {
-            p.setScrollingImage(i(s.c) == 0 ? nullptr : host::Picture::NewAlpha(std::abs(i(s.a)) % 4000 + 1, std::abs(i(s.b)) % 4000 + 1));
+            p.setScrollingImage(i(s.c) == 0 ? nullptr : host::Picture::NewAlpha(side(s.a, 4000), side(s.b, 4000)));
         } else if (s.op == "overlay") {
-            p.setOverlayImage(i(s.c) % 2 ? host::Picture::NewAlpha(std::abs(i(s.a)) % 300 + 1, std::abs(i(s.b)) % 300 + 1) : nullptr);
+            p.setOverlayImage(i(s.c) % 2 ? host::Picture::NewAlpha(side(s.a, 300), side(s.b, 300)) : nullptr);
             if (alive()) p.BackdropImage = i(s.d) % 2 ? host::Picture::New32(64, 64) : nullptr;
         } else if (s.op == "drop") {
             host::DragItem item(i(s.c) % 2 ? host::Picture::NewAlpha(20, 20) : nullptr);
