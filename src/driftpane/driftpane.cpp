@@ -1,6 +1,7 @@
 // The control as a whole: construction, opening and closing, property
 // setters and the callbacks that do nothing.
 #include "driftpane/driftpane.h"
+#include "driftpane/viewport.h"
 
 #include <chrono>
 #include <exception>
@@ -130,11 +131,13 @@ bool Driftpane::ContextualMenuAction() { return false; }
 bool Driftpane::ConstructContextualMenu(Int32, Int32) { return false; }
 
 double Driftpane::ContentX(double viewX) const {
-    return viewX / mZoom - host::Deref(mbounds, "scroll bounds").left() / mZoom;
+    host::Deref(mbounds, "scroll bounds");
+    return Viewport::Of(*this).ContentX(viewX);
 }
 
 double Driftpane::ContentY(double viewY) const {
-    return viewY / mZoom - host::Deref(mbounds, "scroll bounds").top() / mZoom;
+    host::Deref(mbounds, "scroll bounds");
+    return Viewport::Of(*this).ContentY(viewY);
 }
 
 // ---- Scroller settings --------------------------------------------------

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/viewport.h"
 #include "host/errors.h"
 
 using Vantry::DoubleRect;
@@ -50,12 +51,7 @@ bool Driftpane::RunAccessibleItemAction(Int32 index, const std::string& action) 
     return done;
 }
 
-DoubleRect Driftpane::ViewRect(const DoubleRect& content) const {
-    const double left = mbounds ? mbounds->left() : 0;
-    const double top = mbounds ? mbounds->top() : 0;
-    return DoubleRect(content.left() * mZoom + left, content.top() * mZoom + top, content.width() * mZoom,
-                      content.height() * mZoom);
-}
+DoubleRect Driftpane::ViewRect(const DoubleRect& content) const { return Viewport::Of(*this).ToView(content); }
 
 void Driftpane::AccessibleItemsChanged() { NotifyAccessibleItem(host::AccessibleChange::ItemsChanged, -1); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/viewport.h"
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/services.h"
@@ -91,7 +92,8 @@ void Driftpane::doEdgeScroll() {
 
     // Where the pointer lies in the content once the new bounds apply.
     const std::shared_ptr<bool> alive = Alive;
-    raise(events.MouseDragScrollingLayer, px / mZoom - r->left() / mZoom, py / mZoom - r->top() / mZoom);
+    const Viewport next{r->left(), r->top(), mZoom, double(Width()), double(Height())};
+    raise(events.MouseDragScrollingLayer, next.ContentX(px), next.ContentY(py));
     if (Gone(alive, this)) return;
     setScrollBounds(r);
     if (Gone(alive, this)) return;

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/viewport.h"
 #include "host/errors.h"
 #include "host/int32.h"
 
@@ -56,7 +57,7 @@ void arm(host::Timer* timer) {
 void Driftpane::invalidateScrolling(double x, double y, double width, double height) {
     if (!finite(x, y, width, height)) return;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
-    const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
+    host::Deref(mbounds, "scroll bounds");
 
     DoubleRectPtr r = snapped(x, y, width, height);
     const DoubleRect layer = layerRect(size);
@@ -72,9 +73,7 @@ void Driftpane::invalidateScrolling(double x, double y, double width, double hei
     MarkOverview(*r);
     InvalidRegionsScrolling.Add(r);
     ++ScrollingRecordings;
-    InvalidRegionsScrolling.SplitLast(DoubleRect(std::max(0.0, -bounds.left() / mZoom),
-                                                 std::max(0.0, -bounds.top() / mZoom), Width() / mZoom,
-                                                 Height() / mZoom));
+    InvalidRegionsScrolling.SplitLast(Viewport::Of(*this).VisibleContent());
     arm(RefreshTimer.get());
 }
 
@@ -167,11 +166,10 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // The area on screen of a content region, widened to whole pixels at the
     // current zoom; `z` receives the widened region in content coordinates.
     auto onScreen = [this](const DoubleRectPtr& e, DoubleRectPtr& z) {
-        const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
+        host::Deref(mbounds, "scroll bounds");
         DoubleRectPtr copy = e->Clone();
         z = ZoomRect(copy);
-        return DoubleRect::New(z->left() * mZoom + bounds.left(), z->top() * mZoom + bounds.top(),
-                               z->width() * mZoom, z->height() * mZoom);
+        return std::make_shared<DoubleRect>(Viewport::Of(*this).ToView(*z));
     };
 
     // Scrolling layer: only the parts in view are rendered and consumed;
@@ -239,11 +237,10 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
     if (render && PrepareRenderImage())
         InvalidRegionsScrolling.Add(DoubleRect::New(0, 0, mScrollingLayerSize->Width, mScrollingLayerSize->Height));
     for (const DoubleRectPtr& e : InvalidRegionsScrolling.TakeVisible(visible)) {
-        const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
+        host::Deref(mbounds, "scroll bounds");
         DoubleRectPtr copy = e->Clone();
         const DoubleRectPtr z = ZoomRect(copy);
-        DoubleRectPtr s = DoubleRect::New(z->left() * mZoom + bounds.left(), z->top() * mZoom + bounds.top(),
-                                          z->width() * mZoom, z->height() * mZoom);
+        DoubleRectPtr s = std::make_shared<DoubleRect>(Viewport::Of(*this).ToView(*z));
         if (render) {
             DoubleRectPtr area = e;
             RedrawScollingLayer(area);
@@ -305,10 +302,9 @@ void Driftpane::Refresh(bool) {
     // missing until the host happened to record something.
     const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
     if (mScrollingLayerSize && mbounds && buffered) {
-        const double z = mZoom;
-        const double x = std::max(0.0, -mbounds->left() / z), y = std::max(0.0, -mbounds->top() / z);
-        invalidateScrolling(x, y, Width() / z, Height() / z);
-        invalidateDrag(x, y, Width() / z, Height() / z);
+        const DoubleRect v = Viewport::Of(*this).VisibleContent();
+        invalidateScrolling(v.left(), v.top(), v.width(), v.height());
+        invalidateDrag(v.left(), v.top(), v.width(), v.height());
     }
     RefreshRect(0, 0, Width(), Height(), true);
 }
