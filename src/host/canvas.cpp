@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <utility>
 #include <QGestureEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -198,7 +199,25 @@ protected:
             sizeChangeHeld_ = true;
             return;
         }
-        if (owner_) Guard("resize", [&] { owner_->SizeChanged(); });
+        if (!owner_) return;
+        if (!isVisible()) {
+            // Qt's own resize of a widget that is being shown (its pending
+            // size) or is hidden: Qt goes on with the widget afterwards, so
+            // the control hears of it once Qt is done, and before the next
+            // paint at the latest.
+            if (!sizeChangePosted_) {
+                sizeChangePosted_ = true;
+                QMetaObject::invokeMethod(this, [this] { tellPostedSizeChange(); }, Qt::QueuedConnection);
+            }
+            return;
+        }
+        Guard("resize", [&] { owner_->SizeChanged(); });
+    }
+
+    // The size change that resizeEvent left for later, if it is still due.
+    void tellPostedSizeChange() {
+        if (!std::exchange(sizeChangePosted_, false) || !owner_) return;
+        Guard("resize", [&] { owner_->SizeChanged(); });
     }
 
     void showEvent(QShowEvent* e) override {
@@ -230,6 +249,11 @@ protected:
 
     void paintEvent(QPaintEvent* e) override {
         if (!owner_) return;
+        if (sizeChangePosted_) {
+            const QPointer<CanvasWidget> self(this);
+            tellPostedSizeChange();
+            if (!self || !owner_) return;
+        }
         QPainter painter(this);
         auto g = qt::graphicsOnPainter(painter, width(), height(), palette().window().color());
         std::vector<Rect> areas;
@@ -463,6 +487,7 @@ private:
     int eventDepth_ = 0;     // events of this widget being handled (nested ones count); default 0
     bool holdSize_ = false;        // the control resizes the widget itself; default false
     bool sizeChangeHeld_ = false;  // a resize event came meanwhile; default false
+    bool sizeChangePosted_ = false;  // Qt resized the widget while not visible; the control hears of it later; default false
     bool hidden_ = false;    // hidden since last shown; default false (never shown counts as shown)
     double accX_ = 0;
     double accY_ = 0;

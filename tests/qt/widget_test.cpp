@@ -344,3 +344,36 @@ TEST(Widget, ScrollingBeforeAContentSizeIsMisuse) {
     EXPECT_THROW(pane.ensureVisible(Vantry::DoubleRect(0, 0, 1, 1)), host::NilObjectException);
     EXPECT_THROW(pane.glideTo(1, 1), host::NilObjectException);
 }
+
+// Qt resizes a widget that it shows to its pending size from inside its own
+// show; a host that deletes the control or its widget when it hears of the
+// new size must not leave Qt with a deleted widget.
+TEST(Widget, EndingTheControlWhenQtShowsItAtANewSizeIsSafe) {
+    enum class Ending { DeleteWidget, DeleteControl, Close };
+    for (const Ending ending : {Ending::DeleteWidget, Ending::DeleteControl, Ending::Close}) {
+        SCOPED_TRACE(int(ending));
+        ScopedFakeServices services;
+        auto pane = std::make_unique<DriftpaneProbe>();
+        pane->setSize(400, 300);
+        pane->setScrollingLayerSize(std::make_shared<host::Size>(1200, 900));
+        QPointer<QWidget> widget = pane->widget();
+        widget->resize(500, 350);  // Qt's own resize of a hidden widget
+        int resized = 0;
+        pane->events.Resized = [&] {
+            ++resized;
+            if (ending == Ending::DeleteWidget) delete pane->widget();
+            else if (ending == Ending::DeleteControl) pane.reset();
+            else pane->CloseControl();
+        };
+        widget->show();
+        QApplication::processEvents();
+        EXPECT_EQ(resized, 1);
+        if (ending == Ending::DeleteWidget) {
+            EXPECT_TRUE(widget.isNull());
+        }
+        if (ending == Ending::Close && widget) {
+            EXPECT_EQ(widget->width(), 500);
+        }
+        delete widget.data();
+    }
+}
