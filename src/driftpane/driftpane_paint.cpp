@@ -328,21 +328,24 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                 // of one step of a glide lies inside the view at the next).
                 // Nothing is taken beyond the content's edges: smoothing
                 // goes no further than the content, whose edges stay sharp.
+                // (In doubles: content near the end of the Int32 range
+                // would overflow one pixel further.)
                 const host::Rect inView = V->Rect();
-                Int32 left = inView.Left - 1, top = inView.Top - 1;
-                Int32 right = inView.Left + inView.Width + 1, bottom = inView.Top + inView.Height + 1;
+                double left = double(inView.Left) - 1, top = double(inView.Top) - 1;
+                double right = double(inView.Left) + inView.Width + 1, bottom = double(inView.Top) + inView.Height + 1;
                 if (mScrollingLayerSize) {
-                    left = std::max(0, left), top = std::max(0, top);
-                    right = std::min(mScrollingLayerSize->Width, right);
-                    bottom = std::min(mScrollingLayerSize->Height, bottom);
+                    left = std::max(0.0, left), top = std::max(0.0, top);
+                    right = std::min(double(mScrollingLayerSize->Width), right);
+                    bottom = std::min(double(mScrollingLayerSize->Height), bottom);
                 }
                 const double bufferRatio = BufferRatio();
                 const Int32 step = std::lcm(GetMinMultiple(bufferRatio), GetMinMultiple(z * bufferRatio));
                 if (step > 1) {
-                    left = Int32(std::floor(double(left) / step) * step);
-                    top = Int32(std::floor(double(top) / step) * step);
+                    left = std::floor(left / step) * step;
+                    top = std::floor(top / step) * step;
                 }
-                const host::Rect r(left, top, right - left, bottom - top);
+                const host::Rect r(host::Int32(left), host::Int32(top), host::Int32(right - left),
+                                   host::Int32(bottom - top));
                 // The scrolling layer alone is enlarged straight from its
                 // buffer, through the same content rectangle as the zoom
                 // buffer would hold it.
