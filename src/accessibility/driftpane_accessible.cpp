@@ -47,14 +47,11 @@ QRect onScreen(QWidget* widget, const Vantry::DoubleRect& view) {
     return QRect(origin.x() + left, origin.y() + top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
-// One of the control's scroll bars. Not a widget of its own: the control
-// draws it; this interface lives as long as the control's.
-class ScrollBarAccessible : public QAccessibleInterface, public QAccessibleValueInterface {
+// Something the control draws, seen as a leaf child of the control's
+// interface: no object or children of its own.
+class DrawnPartAccessible : public QAccessibleInterface {
 public:
-    ScrollBarAccessible(QWidget* paneWidget, bool vertical)
-        : widget_(paneWidget), vertical_(vertical), notified_(current()) {}
-
-    bool isValid() const override { return widget_ && paneOf(widget_); }
+    explicit DrawnPartAccessible(QWidget* paneWidget) : widget_(paneWidget) {}
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return widget_ ? widget_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(widget_); }
@@ -62,6 +59,19 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+protected:
+    QPointer<QWidget> widget_;  // the control's widget; null once it is gone
+};
+
+// One of the control's scroll bars. Not a widget of its own: the control
+// draws it; this interface lives as long as the control's.
+class ScrollBarAccessible : public DrawnPartAccessible, public QAccessibleValueInterface {
+public:
+    ScrollBarAccessible(QWidget* paneWidget, bool vertical)
+        : DrawnPartAccessible(paneWidget), vertical_(vertical), notified_(current()) {}
+
+    bool isValid() const override { return widget_ && paneOf(widget_); }
 
     // The orientation is in the name and the description: some bridges
     // (AT-SPI in Qt 6.4) pass on no orientation state.
@@ -137,16 +147,15 @@ private:
         return pane ? std::max(0, int(vertical_ ? pane->ScrollMaxY() : pane->ScrollMaxX())) : 0;
     }
 
-    QPointer<QWidget> widget_;
     bool vertical_;
     int notified_;  // the value the tools were last told (or found at creation), view pixels
 };
 
 // One of the things the host draws (an AccessibleItem), by index. The host
 // is asked for its description whenever a tool reads it.
-class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class ItemAccessible : public DrawnPartAccessible, public QAccessibleActionInterface {
 public:
-    ItemAccessible(QWidget* paneWidget, int index) : widget_(paneWidget), index_(index) {}
+    ItemAccessible(QWidget* paneWidget, int index) : DrawnPartAccessible(paneWidget), index_(index) {}
 
     int index() const { return index_; }
 
@@ -154,13 +163,6 @@ public:
         Driftpane* pane = paneOf(widget_);
         return pane && index_ < pane->AccessibleItemCount();
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return widget_ ? widget_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(widget_); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
         const std::optional<AccessibleItem> item = describe();
@@ -251,7 +253,6 @@ private:
         return action.toStdString();
     }
 
-    QPointer<QWidget> widget_;
     int index_;  // the host's index of the item
 };
 
