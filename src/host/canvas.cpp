@@ -163,12 +163,10 @@ public:
     Canvas* owner() const { return owner_; }
 
     void detach() { owner_ = nullptr; }
-    // Inside its paint event (a control ended from it lets it finish first).
-    bool painting() const { return painting_; }
     // Inside any of its own events: Qt goes on using the widget after the
     // handler returns, so a control ended from one hands its widget to
-    // deleteLater.
-    bool insideEvent() const { return eventDepth_ > 0 || painting_; }
+    // deleteLater. (Its paint, too, comes through event().)
+    bool insideEvent() const { return eventDepth_ > 0; }
     // While the control resizes its widget itself, the size change is told
     // to the control after the resize is done (outside Qt's own resize
     // code, so that a host may end the control from Resized).
@@ -258,9 +256,7 @@ protected:
         auto g = qt::graphicsOnPainter(painter, width(), height(), palette().window().color());
         std::vector<Rect> areas;
         for (const QRect& r : e->region()) areas.emplace_back(r.x(), r.y(), r.width(), r.height());
-        painting_ = true;
         Guard("paint", [&] { owner_->Paint(*g, areas); });
-        painting_ = false;
     }
 
     void mousePressEvent(QMouseEvent* e) override {
@@ -483,7 +479,6 @@ private:
     Canvas* owner_;
     bool opened_ = false;  // opened by a show event once
     bool pressed_ = false;
-    bool painting_ = false;  // inside paintEvent
     int eventDepth_ = 0;     // events of this widget being handled (nested ones count); default 0
     bool holdSize_ = false;        // the control resizes the widget itself; default false
     bool sizeChangeHeld_ = false;  // a resize event came meanwhile; default false
