@@ -45,9 +45,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
-#include <deque>
 #include <map>
 #include <memory>
 #include <random>
@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "geometry/doublerect.h"
 #include "host/graphics.h"
 #include "host/int32.h"
@@ -199,29 +200,29 @@ public:
     // following, the zoom point, the repaint after a move; as a motion tick
     // does it, without the motion arithmetic.
     void GlideTo(double x, double y) {
-        DoubleRectPtr r = mbounds->Clone();
+        DoubleRectPtr r = scrollBounds();
         r->setLeft(-x);
         r->setTop(-y);
         setScrollBounds(r);
         for (Scroller* s : {ScrollH.get(), ScrollV.get()})
             if (s) s->Show(true);
         if (ScrollH && ScrollH->Scale != 0) {
-            ScrollH->mValue = host::Int32((mbounds->left() / ScrollH->Scale) * -1);
+            ScrollH->mValue = host::Int32((scrollBounds()->left() / ScrollH->Scale) * -1);
             ScrollH->setLeft(ScrollH->mValue);
         }
         if (ScrollV && ScrollV->Scale != 0) {
-            ScrollV->mValue = host::Int32((mbounds->top() / ScrollV->Scale) * -1);
+            ScrollV->mValue = host::Int32((scrollBounds()->top() / ScrollV->Scale) * -1);
             ScrollV->setTop(ScrollV->mValue);
         }
-        SetZoomPoint(mbounds);
+        SetZoomPoint(scrollBounds());
         ContentMoved();
     }
     // The refresh run, at once instead of 5 ms later.
     void Flush() {
         if (RefreshTimer) RefreshTimer->Fire();
     }
-    double YOff() const { return YOffset; }
-    bool Moving() const { return MoverTimerX && MoverTimerX->mode() != host::Timer::Mode::Off; }
+    double YOff() const { return ScrollY(); }
+    bool Moving() const { return Scroll->MoverTimerX && Scroll->MoverTimerX->mode() != host::Timer::Mode::Off; }
 
     // Bytes of the content buffers the control holds now.
     long long BufferBytes() const {

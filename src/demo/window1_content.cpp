@@ -236,7 +236,7 @@ void Window1::Driftpane1_Resized() {
 }
 
 void Window1::Driftpane1_Scrolled() {
-    const Vantry::DoubleRect& b = host::Deref(Driftpane1->scrollBounds(), "scrollBounds");
+    const Vantry::DoubleRect b = host::Deref(Driftpane1->scrollBounds(), "scrollBounds");
     const std::string eol = App::EOL();
     TextBoxUpdate("Scrolled" + eol + "Left: " + num(b.left()) + eol + "Top: " + num(b.top()));
 }
@@ -376,7 +376,7 @@ void Window1::Driftpane1_DropObject(host::DragItem& obj, std::int32_t) {
         return;
     }
     const host::PicturePtr p = obj.Picture();
-    const Vantry::DoubleRect& sb = host::Deref(Driftpane1->scrollBounds(), "scrollBounds");
+    const Vantry::DoubleRect sb = host::Deref(Driftpane1->scrollBounds(), "scrollBounds");
     // Centred on the pointer, at the picture's own size in content pixels.
     const host::Point mouse = host::services().PointerPosition(*Driftpane1);
     const double zoom = Driftpane1->Zoom();

@@ -1,20 +1,21 @@
 // The control as a whole: construction, opening and closing, property
 // setters and the callbacks that do nothing.
 #include "driftpane/driftpane.h"
-#include "driftpane/viewport.h"
 
 #include <chrono>
 #include <exception>
 #include <string>
 
+#include "driftpane/scrollmodel.h"
+#include "driftpane/viewport.h"
 #include "host/errors.h"
 #include "host/services.h"
 #include "scroller/scroller.h"
 
-Driftpane::Driftpane() {
-    MoverTimerX = std::make_unique<host::Timer>();
-    MoverTimerX->setPeriod(10);
-    MoverTimerX->setAction([this](host::Timer& t) {
+Driftpane::Driftpane() : Scroll(std::make_unique<ScrollModel>()) {
+    Scroll->MoverTimerX = std::make_unique<host::Timer>();
+    Scroll->MoverTimerX->setPeriod(10);
+    Scroll->MoverTimerX->setAction([this](host::Timer& t) {
         const Operation op(*this);
         DoMoveBounds(&t);
     });
@@ -55,7 +56,7 @@ void Driftpane::Open() {
 void Driftpane::Close() {
     Closed = true;
     PreferenceFollower.reset();
-    for (auto* timer : {&MoverTimerX, &RefreshTimer, &DragScrollTimer, &ZoomSettleTimer}) {
+    for (auto* timer : {&Scroll->MoverTimerX, &RefreshTimer, &DragScrollTimer, &ZoomSettleTimer}) {
         if (!*timer) continue;
         (*timer)->clearAction();
         (*timer)->setMode(host::Timer::Mode::Off);
@@ -131,12 +132,12 @@ bool Driftpane::ContextualMenuAction() { return false; }
 bool Driftpane::ConstructContextualMenu(Int32, Int32) { return false; }
 
 double Driftpane::ContentX(double viewX) const {
-    host::Deref(mbounds, "scroll bounds");
+    Scroll->Rect();
     return Viewport::Of(*this).ContentX(viewX);
 }
 
 double Driftpane::ContentY(double viewY) const {
-    host::Deref(mbounds, "scroll bounds");
+    Scroll->Rect();
     return Viewport::Of(*this).ContentY(viewY);
 }
 

@@ -30,6 +30,7 @@ class Services;
 namespace driftpane {
 
 class Scroller;
+class ScrollModel;
 
 // Something the host draws, as assistive tools (screen readers) see it: an
 // accessible child of the control with a name, a role, a rectangle and the
@@ -219,7 +220,10 @@ public:
     // The whole zoomed content in view coordinates (left and top 0 or
     // negative when scrolled); null until the content has a size. Setting
     // it moves the content there and raises Scrolled.
-    const DoubleRectPtr& scrollBounds() const { return mbounds; }
+    // The rectangle handed out is a copy of the position: changing it moves
+    // nothing. It stays valid, and is handed out again, until the content
+    // moves.
+    const DoubleRectPtr& scrollBounds() const;
     void setScrollBounds(const DoubleRectPtr& b);
 
     // The scroll bars: thumb colour (default white), border colour (default
@@ -271,10 +275,10 @@ public:
 
     // Scroll position per axis, view pixels from the content's start (0 to
     // ScrollMaxX/Y), and the scroll range.
-    double ScrollX() const { return XOffset; }
-    double ScrollY() const { return YOffset; }
-    Int32 ScrollMaxX() const { return MaxXOffset; }
-    Int32 ScrollMaxY() const { return MaxYOffset; }
+    double ScrollX() const;
+    double ScrollY() const;
+    Int32 ScrollMaxX() const;
+    Int32 ScrollMaxY() const;
 
     // ---- Public operations ---------------------------------------------------
 
@@ -403,23 +407,22 @@ public:
 protected:
     // ---- What the scroll bars ask of the control (ScrollerHost) ----
     host::Canvas& BarCanvas() override { return *this; }
-    DoubleRectPtr BarContentBounds() const override { return mbounds; }
+    DoubleRectPtr BarContentBounds() const override { return scrollBounds(); }
     bool BarMovedContent(const DoubleRectPtr& bounds) override;
     bool BarMovedByPointer() override;
 
-    // ---- Scroll bounds and motion ----
-    DoubleRectPtr mbounds;
-    double XOffset = 0;
-    double YOffset = 0;
-    Int32 MaxXOffset = 0;
-    Int32 MaxYOffset = 0;
-    double XVelocity = 0;
-    double YVelocity = 0;
-    Int32 MoverStateX = 0;
-    Int32 MoverStateY = 0;
-    bool NotifiedScrollPastX = false;
-    bool NotifiedScrollPastY = false;
-    std::unique_ptr<host::Timer> MoverTimerX;
+    // ---- Scroll position and motion ----
+    // The scroll position (stored there once), the axes' motion and the
+    // motion timer; made with the control, never null.
+    std::unique_ptr<ScrollModel> Scroll;
+    // The rectangle scrollBounds() last handed out, kept for callers that
+    // hold on to it; read by nothing else. None by default.
+    mutable DoubleRectPtr HandedOutBounds;
+    // Applies a position that the model reached by itself (a motion step,
+    // an axis moved to an offset): the scroll bounds are set to it, with
+    // all that follows from them (Scrolled, the scroll bars, lazy drawing
+    // below zoom 1). Nothing when the position did not move.
+    void ApplyPosition();
     std::shared_ptr<Scroller> ScrollH;
     std::shared_ptr<Scroller> ScrollV;
     bool MouseInScrollerH = false;
@@ -601,17 +604,13 @@ protected:
     bool mSimulateAlpha = false;
 
     // ---- Motion ----
-    KineticMotion MotionX;         // the horizontal axis's motion (its remainder of time), see kineticmotion.h
-    KineticMotion MotionY;         // the vertical axis's
-    double LastMotionMs = 0;       // host::MonotonicMs() of the last motion step, ms, default 0
-    bool MotionClockSet = false;   // LastMotionMs belongs to the current run of the motion timer, default false
-    // Runs one axis: whole steps for `elapsedMs` (or exactly one when
-    // `once`, or the whole rest of the glide when `finish`), then reports an
-    // excursion and assigns the bounds. Returns the new mover state.
-    Int32 runAxis(bool vertical, bool once, double elapsedMs, bool* moving = nullptr, bool finish = false);
+    // Runs one axis's motion (see ScrollModel::Run), reports an excursion
+    // and applies the position. False when the host closed or destroyed the
+    // control meanwhile; `moving` turns true when the axis still moves.
+    bool runAxis(bool vertical, int how, double elapsedMs, bool& moving);
+    // One motion step of both axes: from the timer (`sender`) by the time
+    // that passed, or at once (null) by one step.
     void DoMoveBounds(host::Timer* sender);
-    Int32 timerrrunX();
-    Int32 timerrrunY();
 
     // ---- Edge scrolling ----
     bool CheckEdgeScroll();

@@ -10,42 +10,39 @@
 #include <cmath>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 #include "host/int32.h"
 #include "scroller/scroller.h"
 
+namespace driftpane {
+
 using Vantry::DoubleRect;
+
+const Driftpane::DoubleRectPtr& Driftpane::scrollBounds() const {
+    if (!Scroll->HasBounds()) {
+        HandedOutBounds = nullptr;
+    } else {
+        const DoubleRect now = Scroll->Rect();
+        if (!HandedOutBounds || HandedOutBounds->Operator_Compare(now) != 0 || std::isnan(now.left()) ||
+            std::isnan(now.top()))
+            HandedOutBounds = std::make_shared<DoubleRect>(now);
+    }
+    return HandedOutBounds;
+}
+
+double Driftpane::ScrollX() const { return Scroll->XOffset(); }
+double Driftpane::ScrollY() const { return Scroll->YOffset(); }
+Driftpane::Int32 Driftpane::ScrollMaxX() const { return Scroll->MaxXOffset(); }
+Driftpane::Int32 Driftpane::ScrollMaxY() const { return Scroll->MaxYOffset(); }
 
 void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
     const Operation op(*this);
     DoubleRect& r = host::Deref(b, "scroll bounds");
-    // A position that is not finite would stick to every later bounds.
-    if (!std::isfinite(r.left())) r.setLeft(0);
-    if (!std::isfinite(r.top())) r.setTop(0);
-
-    // A new content size starts a new scroll-past excursion.
-    if (mbounds) {
-        if (r.width() != mbounds->width()) NotifiedScrollPastX = false;
-        if (r.height() != mbounds->height()) NotifiedScrollPastY = false;
-    }
-
     const double width = Width();
     const double height = Height();
-    MaxXOffset = host::Int32(std::max(0.0, r.width() - width));
-    MaxYOffset = host::Int32(std::max(0.0, r.height() - height));
-
-    // Content that fits is centred (this moves the caller's rectangle); the
-    // offset keeps its last value then.
-    if (MaxXOffset < 1)
-        r.setLeft(std::floor((width - r.width()) / 2));
-    else
-        XOffset = -r.left();
-    if (MaxYOffset < 1)
-        r.setTop(std::floor((height - r.height()) / 2));
-    else
-        YOffset = -r.top();
-
-    mbounds = b;
+    // Content that fits is centred (this moves the caller's rectangle too).
+    Scroll->SetBounds(r, width, height);
 
     // Below a zoom of 1 the reduced copy of the content is drawn lazily:
     // draw what has newly come into view.
@@ -80,8 +77,8 @@ void Driftpane::setScrollingLayerSize(const host::SizePtr& s) {
     const Operation op(*this);  // Scrolled and Resized once the new size is laid out
 
     DoubleRectPtr b;
-    if (mbounds) {
-        b = mbounds->Clone();
+    if (Scroll->HasBounds()) {
+        b = scrollBounds();
         b->setWidth(s->Width * mZoom);
         b->setHeight(s->Height * mZoom);
     } else {
@@ -106,10 +103,11 @@ void Driftpane::AdjustBounds() {
     if (LastBounds && LastBounds->Width == width && LastBounds->Height == height) return;
     // Nothing to lay out before the host has given the content a size; the
     // first check after that runs in full.
-    if (!mbounds) return;
+    if (!Scroll->HasBounds()) return;
     const Operation op(*this);  // Scrolled and Resized once the layout is done
 
-    DoubleRectPtr r = mbounds->Clone();
+    const DoubleRectPtr before = scrollBounds();
+    DoubleRectPtr r = before->Clone();
 
     // Content smaller than the control is centred. At rest, content whose
     // far edge has come inside the control is aligned with the far edge, and
@@ -117,28 +115,27 @@ void Driftpane::AdjustBounds() {
     // moves, only the centring applies, so that a spring-back can finish.
     if (r->height() < height) {
         r->setTop(std::floor((height - r->height()) / 2));
-    } else if (r->top() + r->height() <= height && MoverStateY == 0) {
+    } else if (r->top() + r->height() <= height && Scroll->MotionY.phase == KineticMotion::Phase::Rest) {
         r->setTop(height - r->height());
-    } else if (r->top() > 0 && MoverStateY == 0) {
+    } else if (r->top() > 0 && Scroll->MotionY.phase == KineticMotion::Phase::Rest) {
         r->setTop(0);
     }
 
     if (r->width() < width) {
         r->setLeft(std::floor((width - r->width()) / 2));
-    } else if (r->left() + r->width() <= width && MoverStateX == 0) {
+    } else if (r->left() + r->width() <= width && Scroll->MotionX.phase == KineticMotion::Phase::Rest) {
         r->setLeft(width - r->width());
-    } else if (r->left() > 0 && MoverStateX == 0) {
+    } else if (r->left() > 0 && Scroll->MotionX.phase == KineticMotion::Phase::Rest) {
         r->setLeft(0);
     }
 
-    if (r->Operator_Compare(mbounds) != 0) {
-        XOffset = -r->left();
-        YOffset = -r->top();
+    if (r->Operator_Compare(before) != 0) {
+        Scroll->MotionX.offset = -r->left();
+        Scroll->MotionY.offset = -r->top();
         setScrollBounds(r);
     } else {
         // The same bounds in a new size: the scroll ranges change all the same.
-        MaxXOffset = host::Int32(std::max(0.0, r->width() - width));
-        MaxYOffset = host::Int32(std::max(0.0, r->height() - height));
+        Scroll->SetViewSize(width, height);
     }
 
     MouseInScrollerH = false;
@@ -149,3 +146,5 @@ void Driftpane::AdjustBounds() {
     LastBounds = std::make_shared<host::Size>(width, height);
     report(Report::Resized);
 }
+
+}  // namespace driftpane

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "driftpane/viewport.h"
 #include "host/errors.h"
 #include "host/int32.h"
@@ -58,30 +59,28 @@ void Driftpane::doEdgeScroll() {
     const host::Point p = pointerInView(*this);
     const double px = p.X, py = p.Y;
     const double width = Width(), height = Height();
-    DoubleRectPtr r = host::Deref(mbounds, "scroll bounds").Clone();
+    DoubleRectPtr r = Scroll->Rect().Clone();
 
     // The content follows the pointer until its start edge reaches the
     // control's, or until it is one pixel short of the end of the range.
     if (px < 0 && r->left() < 0) {
         r->setLeft(std::min(0.0, r->left() - px));
     } else if (px > width && r->right() > width) {
-        r->setLeft(std::max(1.0 - MaxXOffset, r->left() - (px - width)));
+        r->setLeft(std::max(1.0 - Scroll->MaxXOffset(), r->left() - (px - width)));
     }
     if (py < 0 && r->top() < 0) {
         r->setTop(std::min(0.0, r->top() - py));
     } else if (py > height && r->bottom() > height) {
-        r->setTop(std::max(1.0 - MaxYOffset, r->top() - (py - height)));
+        r->setTop(std::max(1.0 - Scroll->MaxYOffset(), r->top() - (py - height)));
     }
 
-    if (r->Operator_Compare(mbounds) == 0) return;
+    if (r->Operator_Compare(scrollBounds()) == 0) return;
 
     AdjustBounds();
-    XOffset = 0 - r->left();
-    YOffset = 0 - r->top();
 
     // The scrollers show the bounds as they are before this step.
     {
-        const DoubleRectPtr b = host::Deref(mbounds, "scroll bounds").Clone();
+        const DoubleRectPtr b = scrollBounds();
         Scroller& h = host::Deref(ScrollH, "horizontal scroller");
         Scroller& v = host::Deref(ScrollV, "vertical scroller");
         h.Follow(host::Int32(std::min<double>(h.Maximum(), (b->left() / h.Scale) * -1)),
@@ -97,6 +96,6 @@ void Driftpane::doEdgeScroll() {
     if (Gone(alive, this)) return;
     setScrollBounds(r);
     if (Gone(alive, this)) return;
-    SetZoomPoint(mbounds);
+    SetZoomPoint(scrollBounds());
     ContentMoved();
 }

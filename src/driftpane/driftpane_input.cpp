@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 #include "host/services.h"
 #include "scroller/scroller.h"
@@ -92,46 +93,51 @@ bool Driftpane::MouseWheel(Int32 x, Int32 y, Int32 deltaX, Int32 deltaY) {
 
     // An offset left behind beyond the start edge by an axis that is at rest
     // no longer means anything.
-    if (XOffset < 0 && XVelocity == 0 && MoverStateX == 0) XOffset = 0;
-    if (YOffset < 0 && YVelocity == 0 && MoverStateY == 0) YOffset = 0;
+    for (bool vertical : {false, true}) {
+        const KineticMotion& m = vertical ? Scroll->MotionY : Scroll->MotionX;
+        if (m.offset < 0 && !m.Active()) Scroll->MoveAxis(vertical, 0);
+    }
+    ApplyPosition();
 
     const std::shared_ptr<bool> alive = AliveToken();
     if (raise(events.MouseWheelOverlayLayer, x, y, deltaX, deltaY) || Gone(alive, this)) return true;
     if (raise(events.MouseWheelScrollingLayer, ContentX(x), ContentY(y), deltaX, deltaY) || Gone(alive, this))
         return true;
 
-    host::Timer& timer = host::Deref(MoverTimerX, "motion timer");
+    host::Timer& timer = host::Deref(Scroll->MoverTimerX, "motion timer");
     bool scrolls = false;  // the step is on an axis whose content outgrows the control
     {
-        const Vantry::DoubleRect& b = host::Deref(mbounds, "scroll bounds");
-        scrolls = (deltaY != 0 && MaxYOffset >= 1) || (deltaX != 0 && MaxXOffset >= 1);
+        const Vantry::DoubleRect& b = Scroll->Rect();
+        scrolls = (deltaY != 0 && Scroll->MaxYOffset() >= 1) || (deltaX != 0 && Scroll->MaxXOffset() >= 1);
         // Content that fits leaves the step to an outer scroll area.
         if (!scrolls) return false;
 
         // A step that pushes further beyond an edge whose excursion has
         // already been reported has no effect.
         const bool ignoreY =
-            NotifiedScrollPastY && ((deltaY < 0 && YOffset <= 0) || (deltaY > 0 && YOffset >= MaxYOffset));
+            Scroll->MotionY.notified && ((deltaY < 0 && Scroll->MotionY.offset <= 0) ||
+                                         (deltaY > 0 && Scroll->MotionY.offset >= Scroll->MaxYOffset()));
         if (!ignoreY && deltaY != 0 && b.top() < 1 && b.top() + b.height() > Height() - 1) {
             if (CumulativeScrolling) {
-                YVelocity = YVelocity + deltaY * kVerticalStepVelocity;
+                Scroll->MotionY.velocity = Scroll->MotionY.velocity + deltaY * kVerticalStepVelocity;
             } else if (deltaY < 0) {
-                YVelocity = std::min<double>(YVelocity, deltaY);
+                Scroll->MotionY.velocity = std::min<double>(Scroll->MotionY.velocity, deltaY);
             } else {
-                YVelocity = std::max<double>(YVelocity, deltaY);
+                Scroll->MotionY.velocity = std::max<double>(Scroll->MotionY.velocity, deltaY);
             }
             timer.setMode(host::Timer::Mode::Multiple);
         }
 
         const bool ignoreX =
-            NotifiedScrollPastX && ((deltaX < 0 && XOffset <= 0) || (deltaX > 0 && XOffset >= MaxXOffset));
+            Scroll->MotionX.notified && ((deltaX < 0 && Scroll->MotionX.offset <= 0) ||
+                                         (deltaX > 0 && Scroll->MotionX.offset >= Scroll->MaxXOffset()));
         if (!ignoreX && deltaX != 0 && b.left() < 1 && b.left() + b.width() > Width() - 1) {
             if (CumulativeScrolling) {
-                XVelocity = XVelocity + deltaX;
+                Scroll->MotionX.velocity = Scroll->MotionX.velocity + deltaX;
             } else if (deltaX < 0) {
-                XVelocity = std::min<double>(XVelocity, deltaX);
+                Scroll->MotionX.velocity = std::min<double>(Scroll->MotionX.velocity, deltaX);
             } else {
-                XVelocity = std::max<double>(XVelocity, deltaX);
+                Scroll->MotionX.velocity = std::max<double>(Scroll->MotionX.velocity, deltaX);
             }
             timer.setMode(host::Timer::Mode::Multiple);
         }
@@ -142,13 +148,14 @@ bool Driftpane::MouseWheel(Int32 x, Int32 y, Int32 deltaX, Int32 deltaY) {
     if (timer.mode() != host::Timer::Mode::Off) DoMoveBounds(nullptr);
     if (Gone(alive, this)) return true;
 
-    // Turning the wheel back leaves an excursion at once: the offset goes
-    // back to the edge, and the bounds follow at the next motion step.
-    const Vantry::DoubleRect& b = host::Deref(mbounds, "scroll bounds");
-    if (b.top() > 0 && deltaY > 0) YOffset = 0;
-    if (b.top() + b.height() < Height() && deltaY < 0) YOffset = b.height() - Height();
-    if (b.left() > 0 && deltaX > 0) XOffset = 0;
-    if (b.left() + b.width() < Width() && deltaX < 0) XOffset = b.width() - Width();
+    // Turning the wheel back leaves an excursion at once: the content goes
+    // back to the edge.
+    const Vantry::DoubleRect b = Scroll->Rect();
+    if (b.top() > 0 && deltaY > 0) Scroll->MoveAxis(true, 0);
+    if (b.top() + b.height() < Height() && deltaY < 0) Scroll->MoveAxis(true, b.height() - Height());
+    if (b.left() > 0 && deltaX > 0) Scroll->MoveAxis(false, 0);
+    if (b.left() + b.width() < Width() && deltaX < 0) Scroll->MoveAxis(false, b.width() - Width());
+    ApplyPosition();
     return scrolls;
 }
 

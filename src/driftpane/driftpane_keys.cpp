@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/services.h"
@@ -53,19 +54,18 @@ void Driftpane::setReducedMotion(bool v) {
 }
 
 void Driftpane::MoveContentTo(double xOffset, double yOffset) {
-    if (!mbounds) return;
+    if (!Scroll->HasBounds()) return;
     const std::shared_ptr<bool> alive = AliveToken();
-    DoubleRectPtr r = mbounds->Clone();
-    if (MaxXOffset >= 1) r->setLeft(-xOffset);
-    if (MaxYOffset >= 1) r->setTop(-yOffset);
-    if (r->Operator_Compare(mbounds) != 0) setScrollBounds(r);
-    if (Gone(alive, this) || !mbounds) return;  // the host ended the control from Scrolled
+    if (Scroll->ScrollsX()) Scroll->MoveAxis(false, xOffset);
+    if (Scroll->ScrollsY()) Scroll->MoveAxis(true, yOffset);
+    ApplyPosition();
+    if (Gone(alive, this) || !Scroll->HasBounds()) return;  // the host ended the control from Scrolled
     SyncScrollers();
     Scroller& h = host::Deref(ScrollH, "horizontal scroller");
     Scroller& v = host::Deref(ScrollV, "vertical scroller");
     if (!MouseInScrollerV) v.Show(true);
     if (!MouseInScrollerH) h.Show(true);
-    SetZoomPoint(mbounds);
+    SetZoomPoint(scrollBounds());
     ContentMoved();
 }
 
@@ -74,58 +74,60 @@ void Driftpane::GlideBy(double dx, double dy) {
     // Without a usable friction a glide would never end (or never start):
     // the content goes to its destination at once.
     const bool glides = f > 0 && f < 1;
-    auto aim = [&](double d, double offset, double& velocity, Int32 maxOffset, Int32& state, KineticMotion& m) {
+    auto aim = [&](double d, Int32 maxOffset, KineticMotion& m) {
         if (d == 0 || maxOffset < 1) return false;
         // Where the glide under way ends (the motion adds v, v(1-f), ...).
-        const bool underWay = glides && state != 2;
-        const double under = underWay ? velocity / f : 0;
-        const double from = std::clamp(offset, 0.0, double(maxOffset));
+        const bool underWay = glides && m.phase != KineticMotion::Phase::Returning;
+        const double under = underWay ? m.velocity / f : 0;
+        const double from = std::clamp(m.offset, 0.0, double(maxOffset));
         const double to = std::clamp(from + under + d, 0.0, double(maxOffset));
-        velocity = glides ? (to - from) * f * (1 - kGlideAimShort) : 0;
+        const double velocity = glides ? (to - from) * f * (1 - kGlideAimShort) : 0;
+        m.velocity = velocity;
         // The glide lands on `to`; it falls short of it by this aim's
         // shortening and by what the glide under way fell short of its own.
         const double shortBefore = underWay && !std::isnan(m.landing) ? m.landingSlack : 0;
         m.landing = velocity != 0 ? to : std::numeric_limits<double>::quiet_NaN();
         m.landingSlack = std::abs(to - from) * kGlideAimShort + shortBefore;
-        if (offset != from) state = 0;  // leaving an excursion: go on from the edge
+        if (m.offset != from) m.phase = KineticMotion::Phase::Rest;  // leaving an excursion: go on from the edge
         return true;
     };
-    double x = XOffset, y = YOffset;
-    const bool mx = aim(dx, x, XVelocity, MaxXOffset, MoverStateX, MotionX);
-    const bool my = aim(dy, y, YVelocity, MaxYOffset, MoverStateY, MotionY);
+    const double x = Scroll->XOffset(), y = Scroll->YOffset();
+    const double maxX = Scroll->MaxXOffset(), maxY = Scroll->MaxYOffset();
+    const bool mx = aim(dx, Scroll->MaxXOffset(), Scroll->MotionX);
+    const bool my = aim(dy, Scroll->MaxYOffset(), Scroll->MotionY);
     if (!mx && !my) return;
     if (!glides) {
-        MoveContentTo(std::clamp(x + dx, 0.0, double(MaxXOffset)), std::clamp(y + dy, 0.0, double(MaxYOffset)));
+        MoveContentTo(std::clamp(x + dx, 0.0, maxX), std::clamp(y + dy, 0.0, maxY));
         return;
     }
-    if (mx) XOffset = std::clamp(x, 0.0, double(MaxXOffset));
-    if (my) YOffset = std::clamp(y, 0.0, double(MaxYOffset));
-    host::Deref(MoverTimerX, "motion timer").setMode(host::Timer::Mode::Multiple);
+    if (mx) Scroll->MoveAxis(false, std::clamp(x, 0.0, maxX));
+    if (my) Scroll->MoveAxis(true, std::clamp(y, 0.0, maxY));
+    ApplyPosition();
+    host::Deref(Scroll->MoverTimerX, "motion timer").setMode(host::Timer::Mode::Multiple);
 }
 
 void Driftpane::ScrollTo(double x, double y, bool glide) {
-    if (!mbounds) return;
+    if (!Scroll->HasBounds()) return;
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     const Operation op(*this);
-    x = std::clamp(x, 0.0, double(MaxXOffset));
-    y = std::clamp(y, 0.0, double(MaxYOffset));
+    x = std::clamp(x, 0.0, double(Scroll->MaxXOffset()));
+    y = std::clamp(y, 0.0, double(Scroll->MaxYOffset()));
     const double f = MotionFriction() / 100;
     if (glide && f > 0 && f < 1) {
         // The glide under way is replaced by one that ends at (x, y).
-        const double restX = MoverStateX != 2 ? XVelocity / f : 0;
-        const double restY = MoverStateY != 2 ? YVelocity / f : 0;
-        GlideBy(x - std::clamp(XOffset, 0.0, double(MaxXOffset)) - restX,
-                y - std::clamp(YOffset, 0.0, double(MaxYOffset)) - restY);
+        auto rest = [&](const KineticMotion& m) {
+            return m.phase != KineticMotion::Phase::Returning ? m.velocity / f : 0;
+        };
+        GlideBy(x - std::clamp(Scroll->XOffset(), 0.0, double(Scroll->MaxXOffset())) - rest(Scroll->MotionX),
+                y - std::clamp(Scroll->YOffset(), 0.0, double(Scroll->MaxYOffset())) - rest(Scroll->MotionY));
         // It lands on (x, y) itself, not on the sum above, which may miss it
         // by the last bit.
-        if (!std::isnan(MotionX.landing)) MotionX.landing = x;
-        if (!std::isnan(MotionY.landing)) MotionY.landing = y;
+        if (!std::isnan(Scroll->MotionX.landing)) Scroll->MotionX.landing = x;
+        if (!std::isnan(Scroll->MotionY.landing)) Scroll->MotionY.landing = y;
         return;
     }
     // Without a usable friction a glide jumps: to (x, y) itself.
-    XVelocity = YVelocity = 0;
-    MoverStateX = MoverStateY = 0;
-    MotionX.landing = MotionY.landing = std::numeric_limits<double>::quiet_NaN();
+    Scroll->Stop();
     MoveContentTo(x, y);
 }
 
@@ -133,11 +135,11 @@ bool Driftpane::KeyDown(const host::KeyInput& key) {
     const Operation op(*this);
     const std::shared_ptr<bool> alive = AliveToken();
     if (raise(events.KeyDown, key)) return true;
-    if (Gone(alive, this) || !mbounds) return false;
+    if (Gone(alive, this) || !Scroll->HasBounds()) return false;
     const bool ctrl = key.modifiers & host::ControlKey;
     const bool shift = key.modifiers & host::ShiftKey;
     if (key.modifiers & (host::AltKey | host::MetaKey)) return false;
-    const bool canX = MaxXOffset >= 1, canY = MaxYOffset >= 1;
+    const bool canX = Scroll->MaxXOffset() >= 1, canY = Scroll->MaxYOffset() >= 1;
     const double pageY = Height() * (1 - kPageOverlap);
 
     double dx = 0, dy = 0;
@@ -154,11 +156,11 @@ bool Driftpane::KeyDown(const host::KeyInput& key) {
             break;
         case host::Key::Home:
             if (!canY && !(ctrl && canX)) return false;
-            ScrollTo(ctrl ? 0 : XOffset, 0, true);
+            ScrollTo(ctrl ? 0 : Scroll->MotionX.offset, 0, true);
             return true;
         case host::Key::End:
             if (!canY && !(ctrl && canX)) return false;
-            ScrollTo(ctrl ? MaxXOffset : XOffset, MaxYOffset, true);
+            ScrollTo(ctrl ? Scroll->MaxXOffset() : Scroll->MotionX.offset, Scroll->MaxYOffset(), true);
             return true;
         case host::Key::Plus:
         case host::Key::Minus:
@@ -180,7 +182,8 @@ bool Driftpane::Wheel(const host::WheelInput& w) {
         if (w.stepsX != 0 || w.stepsY != 0) {
             const std::shared_ptr<bool> alive = AliveToken();
             if (raise(events.MouseWheelOverlayLayer, w.x, w.y, w.stepsX, w.stepsY) || Gone(alive, this)) return true;
-            if (mbounds && raise(events.MouseWheelScrollingLayer, ContentX(w.x), ContentY(w.y), w.stepsX, w.stepsY))
+            if (Scroll->HasBounds() &&
+                raise(events.MouseWheelScrollingLayer, ContentX(w.x), ContentY(w.y), w.stepsX, w.stepsY))
                 return true;
             if (Gone(alive, this)) return true;
         }
@@ -188,9 +191,9 @@ bool Driftpane::Wheel(const host::WheelInput& w) {
         return WheelZoom(w);
     }
     if (w.phase != host::ScrollPhase::None) return TrackpadWheel(w);
-    if (!mbounds) return w.stepsX != 0 || w.stepsY != 0 ? MouseWheel(w.x, w.y, w.stepsX, w.stepsY) : false;
+    if (!Scroll->HasBounds()) return w.stepsX != 0 || w.stepsY != 0 ? MouseWheel(w.x, w.y, w.stepsX, w.stepsY) : false;
 
-    const bool scrollsX = MaxXOffset >= 1, scrollsY = MaxYOffset >= 1;
+    const bool scrollsX = Scroll->MaxXOffset() >= 1, scrollsY = Scroll->MaxYOffset() >= 1;
     if (w.pixelsX != 0 || w.pixelsY != 0) {
         // A trackpad without phases: its own glide after a swipe is a run of
         // shrinking deltas close behind each other, in the direction of the
@@ -206,7 +209,8 @@ bool Driftpane::Wheel(const host::WheelInput& w) {
             return velocity != 0 && (now > 0) == (velocity > 0) && std::abs(now) < std::abs(before);
         };
         InMomentumTail = soon && (w.pixelsX != 0 || w.pixelsY != 0) &&
-                         follows(w.pixelsX, LastWheelX, XVelocity) && follows(w.pixelsY, LastWheelY, YVelocity);
+                         follows(w.pixelsX, LastWheelX, Scroll->MotionX.velocity) &&
+                         follows(w.pixelsY, LastWheelY, Scroll->MotionY.velocity);
         LastWheelMs = w.timeMs;
         LastWheelX = w.pixelsX;
         LastWheelY = w.pixelsY;
@@ -221,16 +225,16 @@ bool Driftpane::Wheel(const host::WheelInput& w) {
 
 bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
     using host::ScrollPhase;
-    if (!mbounds) return false;
+    if (!Scroll->HasBounds()) return false;
     auto touch = [&] {
         FingersDown = true;
         FingerSpeedX = FingerSpeedY = 0;
         LastFingerMs = w.timeMs;
         // The fingers hold the content: a glide under way stops, and with
         // it its aim.
-        if (MoverStateX != 2) XVelocity = 0;
-        if (MoverStateY != 2) YVelocity = 0;
-        MotionX.landing = MotionY.landing = std::numeric_limits<double>::quiet_NaN();
+        if (Scroll->MotionX.phase != KineticMotion::Phase::Returning) Scroll->MotionX.velocity = 0;
+        if (Scroll->MotionY.phase != KineticMotion::Phase::Returning) Scroll->MotionY.velocity = 0;
+        Scroll->MotionX.landing = Scroll->MotionY.landing = std::numeric_limits<double>::quiet_NaN();
     };
     switch (w.phase) {
         case ScrollPhase::Momentum: return true;  // the control glides by itself
@@ -239,10 +243,10 @@ bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
             const bool moving = FingersDown && w.timeMs - LastFingerMs <= kFingerRestMs;
             FingersDown = false;
             if (!moving) return true;  // the fingers rested before lifting
-            if (MaxXOffset >= 1) XVelocity = FingerSpeedX;
-            if (MaxYOffset >= 1) YVelocity = FingerSpeedY;
-            if (XVelocity != 0 || YVelocity != 0)
-                host::Deref(MoverTimerX, "motion timer").setMode(host::Timer::Mode::Multiple);
+            if (Scroll->MaxXOffset() >= 1) Scroll->MotionX.velocity = FingerSpeedX;
+            if (Scroll->MaxYOffset() >= 1) Scroll->MotionY.velocity = FingerSpeedY;
+            if (Scroll->MotionX.velocity != 0 || Scroll->MotionY.velocity != 0)
+                host::Deref(Scroll->MoverTimerX, "motion timer").setMode(host::Timer::Mode::Multiple);
             return true;
         }
         default: break;
@@ -253,12 +257,12 @@ bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
         const std::shared_ptr<bool> alive = AliveToken();
         if (raise(events.MouseWheelOverlayLayer, w.x, w.y, w.stepsX, w.stepsY) || Gone(alive, this)) return true;
         if (raise(events.MouseWheelScrollingLayer, ContentX(w.x), ContentY(w.y), w.stepsX, w.stepsY)) return true;
-        if (Gone(alive, this) || !mbounds) return true;
+        if (Gone(alive, this) || !Scroll->HasBounds()) return true;
     }
     // A phased device without pixels: a notch is three lines.
     const double dx = w.pixelsX != 0 ? w.pixelsX : w.notchesX * 3 * kLinePixels;
     const double dy = w.pixelsY != 0 ? w.pixelsY : w.notchesY * 3 * kLinePixels;
-    const bool useX = dx != 0 && MaxXOffset >= 1, useY = dy != 0 && MaxYOffset >= 1;
+    const bool useX = dx != 0 && Scroll->MaxXOffset() >= 1, useY = dy != 0 && Scroll->MaxYOffset() >= 1;
     const double dt = double(std::max<std::int64_t>(1, w.timeMs - LastFingerMs));
     auto speed = [&](double old, double d) {
         const double now = d / dt * kTickMs;
@@ -270,9 +274,10 @@ bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
     FingerSpeedY = useY ? speed(FingerSpeedY, dy) : 0;
     LastFingerMs = w.timeMs;
     if (!useX && !useY) return dx == 0 && dy == 0;
-    MoverStateX = useX ? 0 : MoverStateX;
-    MoverStateY = useY ? 0 : MoverStateY;
-    MoveContentTo(useX ? std::clamp(XOffset + dx, 0.0, double(MaxXOffset)) : XOffset,
-                  useY ? std::clamp(YOffset + dy, 0.0, double(MaxYOffset)) : YOffset);
+    Scroll->MotionX.phase = useX ? KineticMotion::Phase::Rest : Scroll->MotionX.phase;
+    Scroll->MotionY.phase = useY ? KineticMotion::Phase::Rest : Scroll->MotionY.phase;
+    const double x = Scroll->XOffset(), y = Scroll->YOffset();
+    MoveContentTo(useX ? std::clamp(x + dx, 0.0, double(Scroll->MaxXOffset())) : x,
+                  useY ? std::clamp(y + dy, 0.0, double(Scroll->MaxYOffset())) : y);
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "driftpane/clipscope.h"
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/timer.h"
@@ -49,7 +50,7 @@ bool Driftpane::OverviewWaiting() {
 bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     if (!OverviewKept()) return true;
     // Not while the content glides: its steps come first.
-    if (MoverTimerX && MoverTimerX->mode() != host::Timer::Mode::Off) return true;
+    if (Scroll->MoverTimerX && Scroll->MoverTimerX->mode() != host::Timer::Mode::Off) return true;
     const host::Size& size = *mScrollingLayerSize;
     const double area = double(size.Width) * double(size.Height);
     const double scale = std::min(kOverviewScale, std::sqrt(kOverviewPixels / area));

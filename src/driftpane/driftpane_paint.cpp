@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/timer.h"
@@ -172,7 +173,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         }
         host::Graphics& zg = ZoomBuffer->Graphics();
         // The area in buffer pixels: buffer x = (view x - sb.left) / z - r.Left.
-        const DoubleRect& sb = *mbounds;
+        const DoubleRect& sb = Scroll->Rect();
         const double bx = std::floor((A.Left - sb.left()) / z) - r.Left;
         const double by = std::floor((A.Top - sb.top()) / z) - r.Top;
         constexpr int kMargin = 3;
@@ -191,7 +192,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         double l, t, r, b;
     };
     auto contentOnScreen = [&] {
-        const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
+        const DoubleRect& sb = Scroll->Rect();
         return Edges{snap(std::max(0.0, sb.left())), snap(std::max(0.0, sb.top())),
                      snap(std::min<double>(W, sb.right())), snap(std::min<double>(H, sb.bottom()))};
     };
@@ -212,15 +213,15 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         // Raster at zoom 1 over an area wholly within the content, with
         // nothing beneath: the layer buffer, copied, is the cleared area with
         // the buffer drawn on it (where the target allows a copy).
-        const bool copyLayer = mbounds && z == 1 && !direct && !simulated && !BackdropImage && RenderImage &&
-                               contentCovers(A);
+        const bool copyLayer =
+            Scroll->HasBounds() && z == 1 && !direct && !simulated && !BackdropImage && RenderImage && contentCovers(A);
         if (!copyLayer) g.ClearRect(A.Left, A.Top, A.Width, A.Height);
         if (BackdropImage) drawAt(g, *BackdropImage, A);
 
-        if (!mbounds) {
+        if (!Scroll->HasBounds()) {
             // No content yet: only the layers that do not scroll.
         } else {
-            const DoubleRect& sb = *mbounds;
+            const DoubleRect& sb = Scroll->Rect();
             // The content's rectangle on screen, on whole device pixels.
             const Edges e = contentOnScreen();
             auto contentClip = clip(g, std::floor(e.l), std::floor(e.t), std::ceil(e.r) - std::floor(e.l),

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "host/services.h"
 #include "scroller/scroller.h"
 
@@ -63,7 +64,7 @@ void Driftpane::ApplyScrollbarPreference(bool alwaysShown) {
         if (!s) continue;  // closed meanwhile
         const bool changed = s->Autohide != hide;
         s->Autohide = hide;
-        if (!changed || !mbounds) continue;
+        if (!changed || !Scroll->HasBounds()) continue;
         if (hide)
             s->Hide(false);  // fades out
         else

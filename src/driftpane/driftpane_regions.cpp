@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "driftpane/viewport.h"
 #include "host/errors.h"
 #include "host/int32.h"
@@ -57,7 +58,7 @@ void arm(host::Timer* timer) {
 void Driftpane::invalidateScrolling(double x, double y, double width, double height) {
     if (!finite(x, y, width, height)) return;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
-    host::Deref(mbounds, "scroll bounds");
+    Scroll->Rect();
 
     DoubleRectPtr r = snapped(x, y, width, height);
     const DoubleRect layer = layerRect(size);
@@ -155,7 +156,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     const bool render = (mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1)) && !DirectUntilBuilt;
     // Regions are placed with the bounds the next paint shows: a pending
     // layout check (after a zoom or size change) may still move the content.
-    if (mbounds) {
+    if (Scroll->HasBounds()) {
         AdjustBounds();
         if (Gone(alive, this)) return;
     }
@@ -166,7 +167,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // The area on screen of a content region, widened to whole pixels at the
     // current zoom; `z` receives the widened region in content coordinates.
     auto onScreen = [this](const DoubleRectPtr& e, DoubleRectPtr& z) {
-        host::Deref(mbounds, "scroll bounds");
+        Scroll->Rect();
         DoubleRectPtr copy = e->Clone();
         z = ZoomRect(copy);
         return std::make_shared<DoubleRect>(Viewport::Of(*this).ToView(*z));
@@ -178,7 +179,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     if (!RenderOverview(alive)) return;
 
     // Drag layer: every entry is consumed (none without scroll bounds).
-    if (!InvalidRegionsDrag.empty()) host::Deref(mbounds, "scroll bounds");
+    if (!InvalidRegionsDrag.empty()) Scroll->Rect();
     for (const DoubleRectPtr& e : InvalidRegionsDrag.TakeAll()) {
         DoubleRectPtr z;
         DoubleRectPtr s = onScreen(e, z);
@@ -237,7 +238,7 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
     if (render && PrepareRenderImage())
         InvalidRegionsScrolling.Add(DoubleRect::New(0, 0, mScrollingLayerSize->Width, mScrollingLayerSize->Height));
     for (const DoubleRectPtr& e : InvalidRegionsScrolling.TakeVisible(visible)) {
-        host::Deref(mbounds, "scroll bounds");
+        Scroll->Rect();
         DoubleRectPtr copy = e->Clone();
         const DoubleRectPtr z = ZoomRect(copy);
         DoubleRectPtr s = std::make_shared<DoubleRect>(Viewport::Of(*this).ToView(*z));
@@ -255,13 +256,13 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
 
 bool Driftpane::RenderPendingInView() {
     const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
-    if (!buffered || !mbounds || !mScrollingLayerSize || !RenderImage) return true;
+    if (!buffered || !Scroll->HasBounds() || !mScrollingLayerSize || !RenderImage) return true;
     const std::shared_ptr<bool> alive = Alive;
     return RenderScrollingInView(true, alive);
 }
 
 Vantry::DoubleRect Driftpane::VisibleContent() const {
-    const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
+    const DoubleRect& bounds = Scroll->Rect();
     const double z = mZoom;
     // Away from zoom 1 a screen pixel mixes content pixels around it
     // (smoothing, and the whole-pixel steps of the reduced copy): a margin
@@ -301,7 +302,7 @@ void Driftpane::Refresh(bool) {
     // layers so that such a run follows: otherwise the content would stay
     // missing until the host happened to record something.
     const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
-    if (mScrollingLayerSize && mbounds && buffered) {
+    if (mScrollingLayerSize && Scroll->HasBounds() && buffered) {
         const DoubleRect v = Viewport::Of(*this).VisibleContent();
         invalidateScrolling(v.left(), v.top(), v.width(), v.height());
         invalidateDrag(v.left(), v.top(), v.width(), v.height());

@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "host/int32.h"
 #include "scroller/scroller.h"
 
@@ -39,26 +40,28 @@ constexpr double kScrollerMargin = 2;
 
 double Driftpane::SnappedLeft() const {
     const double ratio = BufferRatio();
-    return mbounds ? std::round(mbounds->left() * ratio) / ratio : 0;
+    return Scroll->HasBounds() ? std::round(Scroll->Rect().left() * ratio) / ratio : 0;
 }
 
 double Driftpane::SnappedTop() const {
     const double ratio = BufferRatio();
-    return mbounds ? std::round(mbounds->top() * ratio) / ratio : 0;
+    return Scroll->HasBounds() ? std::round(Scroll->Rect().top() * ratio) / ratio : 0;
 }
 
 Driftpane::ScreenLayout Driftpane::CurrentLayout() const {
     ScreenLayout s;
-    s.known = mbounds != nullptr && std::isfinite(mbounds->left()) && std::isfinite(mbounds->top());
+    if (!Scroll->HasBounds()) return s;
+    const Vantry::DoubleRect bounds = Scroll->Rect();
+    s.known = std::isfinite(bounds.left()) && std::isfinite(bounds.top());
     if (!s.known) return s;
-    s.hostLeft = std::round(mbounds->left());
-    s.hostTop = std::round(mbounds->top());
+    s.hostLeft = std::round(bounds.left());
+    s.hostTop = std::round(bounds.top());
     // Where the host draws the content itself, the pictures go with it.
     const bool direct = mrenderMode == Mode::Vector || (mrenderMode == Mode::Hybrid && mZoom >= 1);
     s.left = direct ? s.hostLeft : SnappedLeft();
     s.top = direct ? s.hostTop : SnappedTop();
-    s.width = mbounds->width();
-    s.height = mbounds->height();
+    s.width = bounds.width();
+    s.height = bounds.height();
     s.zoom = mZoom;
     s.mode = mrenderMode;
     s.viewWidth = Width();

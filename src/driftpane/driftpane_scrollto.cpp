@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 #include "host/int32.h"
 #include "scroller/scroller.h"
@@ -24,14 +25,15 @@ Driftpane::Driftpane(QWidget* parent) : Driftpane() { setParent(parent); }
 void Driftpane::SizeChanged() { AdjustBounds(); }
 
 void Driftpane::SyncScrollers() {
-    if (!mbounds) return;
+    if (!Scroll->HasBounds()) return;
+    const DoubleRect bounds = Scroll->Rect();
     // The bars follow the content: their Value setters would move it once more.
     if (ScrollH && ScrollH->Scale > 0) {
-        const Int32 x = ScrollH->PositionOf(mbounds->left());
+        const Int32 x = ScrollH->PositionOf(bounds.left());
         ScrollH->Follow(x, x);
     }
     if (ScrollV && ScrollV->Scale > 0) {
-        const Int32 y = ScrollV->PositionOf(mbounds->top());
+        const Int32 y = ScrollV->PositionOf(bounds.top());
         ScrollV->Follow(y, y);
     }
 }
@@ -51,18 +53,17 @@ bool Driftpane::BarMovedByPointer() {
 }
 
 void Driftpane::scrollTo(double x, double y) {
-    host::Deref(mbounds, "scroll bounds");
+    Scroll->Rect();
     const Operation op(*this);
     AdjustBounds();  // the scroll range of the current size (may replace the bounds)
-    const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
-    XVelocity = YVelocity = 0;
-    MoverStateX = MoverStateY = 0;
-    if (MoverTimerX) MoverTimerX->setMode(host::Timer::Mode::Off);
+    const DoubleRect bounds = Scroll->Rect();
+    Scroll->Stop();
+    if (Scroll->MoverTimerX) Scroll->MoverTimerX->setMode(host::Timer::Mode::Off);
 
     DoubleRectPtr b = bounds.Clone();
-    if (std::isfinite(x)) b->setLeft(-std::clamp(x * mZoom, 0.0, double(MaxXOffset)));
-    if (std::isfinite(y)) b->setTop(-std::clamp(y * mZoom, 0.0, double(MaxYOffset)));
-    if (b->Operator_Compare(mbounds) == 0) return;
+    if (std::isfinite(x)) b->setLeft(-std::clamp(x * mZoom, 0.0, double(Scroll->MaxXOffset())));
+    if (std::isfinite(y)) b->setTop(-std::clamp(y * mZoom, 0.0, double(Scroll->MaxYOffset())));
+    if (b->Operator_Compare(scrollBounds()) == 0) return;
     setScrollBounds(b);
     SetZoomPoint(b);
     if (ScrollH && !MouseInScrollerH) ScrollH->Show(true);
@@ -71,7 +72,7 @@ void Driftpane::scrollTo(double x, double y) {
 }
 
 void Driftpane::ensureVisible(const Vantry::DoubleRect& area, double marginX, double marginY) {
-    const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
+    const DoubleRect& bounds = Scroll->Rect();
     // In view pixels, relative to the content's top-left corner.
     const double left = area.left() * mZoom - marginX, right = area.right() * mZoom + marginX;
     const double top = area.top() * mZoom - marginY, bottom = area.bottom() * mZoom + marginY;
@@ -87,23 +88,24 @@ void Driftpane::ensureVisible(const Vantry::DoubleRect& area, double marginX, do
 }
 
 void Driftpane::glideTo(double x, double y) {
-    host::Deref(mbounds, "scroll bounds");
+    Scroll->Rect();
     // Aimed with the friction the motion runs with (higher under reduced
     // motion), so that the glide reaches its target either way.
     const double k = MotionFriction() / kFrictionDivisor;
-    if (!(k > 0 && k < 1) || !MoverTimerX) return scrollTo(x, y);
+    if (!(k > 0 && k < 1) || !Scroll->MoverTimerX) return scrollTo(x, y);
     const Operation op(*this);
     AdjustBounds();  // may replace the bounds
-    const DoubleRect& bounds = host::Deref(mbounds, "scroll bounds");
-    const double targetX = std::isfinite(x) ? std::clamp(x * mZoom, 0.0, double(MaxXOffset)) : -bounds.left();
-    const double targetY = std::isfinite(y) ? std::clamp(y * mZoom, 0.0, double(MaxYOffset)) : -bounds.top();
-    // Content that fits the view on an axis stays centred there.
-    XVelocity = MaxXOffset < 1 ? 0 : (targetX - XOffset) * k;
-    YVelocity = MaxYOffset < 1 ? 0 : (targetY - YOffset) * k;
-    // The glide lands on the target exactly (see KineticMotion's landing).
-    MotionX.landing = XVelocity != 0 ? targetX : std::numeric_limits<double>::quiet_NaN();
-    MotionY.landing = YVelocity != 0 ? targetY : std::numeric_limits<double>::quiet_NaN();
-    MotionX.landingSlack = MotionY.landingSlack = 0;
-    if (XVelocity == 0 && YVelocity == 0) return;
-    MoverTimerX->setMode(host::Timer::Mode::Multiple);
+    const DoubleRect bounds = Scroll->Rect();
+    auto aim = [&](KineticMotion& m, double to, double from, Int32 maxOffset) {
+        const double target = std::isfinite(to) ? std::clamp(to * mZoom, 0.0, double(maxOffset)) : from;
+        // Content that fits the view on an axis stays centred there.
+        m.velocity = maxOffset < 1 ? 0 : (target - m.offset) * k;
+        // The glide lands on the target exactly (see KineticMotion's landing).
+        m.landing = m.velocity != 0 ? target : std::numeric_limits<double>::quiet_NaN();
+        m.landingSlack = 0;
+    };
+    aim(Scroll->MotionX, x, -bounds.left(), Scroll->MaxXOffset());
+    aim(Scroll->MotionY, y, -bounds.top(), Scroll->MaxYOffset());
+    if (Scroll->MotionX.velocity == 0 && Scroll->MotionY.velocity == 0) return;
+    Scroll->MoverTimerX->setMode(host::Timer::Mode::Multiple);
 }

@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 
 namespace {
@@ -102,12 +103,13 @@ Int32 viewPixel(double v) {
 }  // namespace
 
 void Driftpane::TouchPanBy(double dx, double dy) {
-    if (!mbounds) return;
-    const bool useX = dx != 0 && MaxXOffset >= 1, useY = dy != 0 && MaxYOffset >= 1;
+    if (!Scroll->HasBounds()) return;
+    const bool useX = dx != 0 && Scroll->MaxXOffset() >= 1, useY = dy != 0 && Scroll->MaxYOffset() >= 1;
     if (!useX && !useY) return;
     const bool past = MotionScrollPast();
-    const double x = useX ? panAxis(XOffset, -dx, MaxXOffset, past) : XOffset;
-    const double y = useY ? panAxis(YOffset, -dy, MaxYOffset, past) : YOffset;
+    const double x0 = Scroll->XOffset(), y0 = Scroll->YOffset();
+    const double x = useX ? panAxis(x0, -dx, Scroll->MaxXOffset(), past) : x0;
+    const double y = useY ? panAxis(y0, -dy, Scroll->MaxYOffset(), past) : y0;
     // An excursion is reported once, when it begins.
     auto excursion = [&](double offset, Int32 maxOffset, bool& notified, Report what) {
         if (0 <= offset && offset <= maxOffset) {
@@ -117,8 +119,8 @@ void Driftpane::TouchPanBy(double dx, double dy) {
             report(what, offset < 0);
         }
     };
-    if (useX) excursion(x, MaxXOffset, NotifiedScrollPastX, Report::ScrollPastX);
-    if (useY) excursion(y, MaxYOffset, NotifiedScrollPastY, Report::ScrollPastY);
+    if (useX) excursion(x, Scroll->MaxXOffset(), Scroll->MotionX.notified, Report::ScrollPastX);
+    if (useY) excursion(y, Scroll->MaxYOffset(), Scroll->MotionY.notified, Report::ScrollPastY);
     MoveContentTo(x, y);
 }
 
@@ -140,16 +142,16 @@ void Driftpane::TouchRelease(bool fling, std::int64_t ms) {
     }
     TouchSamples.clear();
     TouchFingers.clear();
-    if (!mbounds) return;
-    auto axis = [&](double v, double offset, Int32 maxOffset, double& velocity, Int32& state) {
+    if (!Scroll->HasBounds()) return;
+    auto axis = [&](double v, Int32 maxOffset, KineticMotion& m) {
         if (maxOffset < 1) return false;
-        velocity = std::abs(v) < kLeastFling ? 0 : v;
-        if (offset < 0 || offset > maxOffset) state = 2;  // springs back
-        return velocity != 0 || state == 2;
+        m.velocity = std::abs(v) < kLeastFling ? 0 : v;
+        if (m.offset < 0 || m.offset > maxOffset) m.phase = KineticMotion::Phase::Returning;  // springs back
+        return m.Active();
     };
-    const bool mx = axis(vx, XOffset, MaxXOffset, XVelocity, MoverStateX);
-    const bool my = axis(vy, YOffset, MaxYOffset, YVelocity, MoverStateY);
-    if (mx || my) host::Deref(MoverTimerX, "motion timer").setMode(host::Timer::Mode::Multiple);
+    const bool mx = axis(vx, Scroll->MaxXOffset(), Scroll->MotionX);
+    const bool my = axis(vy, Scroll->MaxYOffset(), Scroll->MotionY);
+    if (mx || my) host::Deref(Scroll->MoverTimerX, "motion timer").setMode(host::Timer::Mode::Multiple);
 }
 
 bool Driftpane::Touch(const host::TouchInput& t) {
@@ -175,7 +177,8 @@ bool Driftpane::Touch(const host::TouchInput& t) {
         const bool overlay = MouseDownOverlay;
         MouseDownOverlay = false;
         if (overlay) raise(events.MouseUpOverlayLayer, viewPixel(x), viewPixel(y));
-        else if (mbounds) raise(events.MouseUpScrollingLayer, ContentX(x), ContentY(y));
+        else if (Scroll->HasBounds())
+            raise(events.MouseUpScrollingLayer, ContentX(x), ContentY(y));
     };
 
     if (t.phase == TouchPhase::Begin) {
@@ -189,16 +192,15 @@ bool Driftpane::Touch(const host::TouchInput& t) {
         TouchFingers.clear();
         // The fingers hold the content: a glide or a spring-back under way
         // stops where it is.
-        XVelocity = YVelocity = 0;
-        MoverStateX = MoverStateY = 0;
-        MotionX.landing = MotionY.landing = std::numeric_limits<double>::quiet_NaN();
-        MotionX.pendingMs = MotionY.pendingMs = 0;
-        MotionClockSet = false;
-        if (MoverTimerX) MoverTimerX->setMode(host::Timer::Mode::Off);
+        Scroll->Stop();
+        Scroll->MotionX.pendingMs = Scroll->MotionY.pendingMs = 0;
+        Scroll->MotionClockSet = false;
+        if (Scroll->MoverTimerX) Scroll->MoverTimerX->setMode(host::Timer::Mode::Off);
         // Content within its range is past any excursion: the next is
         // reported again. Content caught beyond an edge is still in one.
-        if (0 <= XOffset && XOffset <= MaxXOffset) NotifiedScrollPastX = false;
-        if (0 <= YOffset && YOffset <= MaxYOffset) NotifiedScrollPastY = false;
+        const double maxX = Scroll->MaxXOffset(), maxY = Scroll->MaxYOffset();
+        if (0 <= Scroll->XOffset() && Scroll->XOffset() <= maxX) Scroll->MotionX.notified = false;
+        if (0 <= Scroll->YOffset() && Scroll->YOffset() <= maxY) Scroll->MotionY.notified = false;
         std::vector<host::TouchPoint> down;
         for (const host::TouchPoint& p : t.points)
             if (!p.released) down.push_back(p);
@@ -210,7 +212,7 @@ bool Driftpane::Touch(const host::TouchInput& t) {
             const bool overlay = raise(events.MouseDownOverlayLayer, viewPixel(p.x), viewPixel(p.y));
             if (Gone(alive, this)) return true;
             bool host = overlay;
-            if (!host && mbounds) {
+            if (!host && Scroll->HasBounds()) {
                 host = raise(events.MouseDownScrollingLayer, ContentX(p.x), ContentY(p.y));
                 if (Gone(alive, this)) return true;
             }
@@ -242,7 +244,8 @@ bool Driftpane::Touch(const host::TouchInput& t) {
                 TouchLastX = p->x;
                 TouchLastY = p->y;
                 if (MouseDownOverlay) raise(events.MouseDragOverlayLayer, viewPixel(p->x), viewPixel(p->y));
-                else if (mbounds) raise(events.MouseDragScrollingLayer, ContentX(p->x), ContentY(p->y));
+                else if (Scroll->HasBounds())
+                    raise(events.MouseDragScrollingLayer, ContentX(p->x), ContentY(p->y));
                 return true;
             }
             if (t.phase == TouchPhase::Update && !p) return true;  // another finger

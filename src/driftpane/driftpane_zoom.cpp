@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <new>
 
-#include "host/errors.h"
-
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
+#include "host/errors.h"
 #include "host/int32.h"
 #include "host/timer.h"
 #include "scroller/scroller.h"
@@ -42,9 +42,9 @@ void Driftpane::setZoom(double z) {
     mZoom = stored;
     MinMultiple = GetMinMultiple(z);
 
-    if (mbounds && mScrollingLayerSize) {
+    if (Scroll->HasBounds() && mScrollingLayerSize) {
         const host::Size& size = *mScrollingLayerSize;
-        DoubleRectPtr r = mbounds->Clone();
+        DoubleRectPtr r = scrollBounds();
         r->setWidth(size.Width * z);
         r->setHeight(size.Height * z);
         if (!mZoomPoint) SetZoomPoint(r);
@@ -98,7 +98,7 @@ void Driftpane::setZoom(double z) {
 
 void Driftpane::BufferZoomedView(double z, bool allowPreview) {
     const host::Size& size = *mScrollingLayerSize;
-    const DoubleRect& r = *mbounds;
+    const DoubleRect& r = Scroll->Rect();
     DoubleRectPtr v = DoubleRect::New(std::max(0.0, (0 - r.left()) / z), std::max(0.0, (0 - r.top()) / z),
                                       std::min<double>(size.Width, Width() / z),
                                       std::min<double>(size.Height, Height() / z));
@@ -241,7 +241,7 @@ void Driftpane::ResumeDeferredRegions() {
 
 void Driftpane::BuildTimerRun(host::Timer& t) {
     const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
-    if (Closed || !buffered || !mScrollingLayerSize || !mbounds) {
+    if (Closed || !buffered || !mScrollingLayerSize || !Scroll->HasBounds()) {
         // Nothing to build into: the regions wait in the list as others do.
         if (!Closed) ResumeDeferredRegions();
         t.setMode(host::Timer::Mode::Off);
@@ -264,7 +264,8 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         // The host drew the first frame: the buffers are set up now, and the
         // screen goes on showing the host's drawing of what they miss.
         DirectUntilBuilt = false;
-        if (mScrollingLayerSize->Width > 0) BufferZoomedView(mbounds->width() / mScrollingLayerSize->Width, false);
+        if (mScrollingLayerSize->Width > 0)
+            BufferZoomedView(Scroll->Rect().width() / mScrollingLayerSize->Width, false);
         if (Gone(alive, this)) return;
         if (DeferredRegionsScrolling.empty() && DeferredReductions.empty()) {
             t.setMode(host::Timer::Mode::Off);
@@ -428,7 +429,7 @@ void Driftpane::MakeReducedCopy(host::PicturePtr& scaled) {
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     const double ratio = BufferRatio();
     // The zoomed content's size: the reduced copy needs no more.
-    const host::Rect px = host::Deref(mbounds, "scroll bounds").Rect();
+    const host::Rect px = Scroll->Rect().Rect();
     const int w = std::max(1, std::min(size.Width, px.Width)), h = std::max(1, std::min(size.Height, px.Height));
     if (UseAlpha) {
         if (!scaled || !scaled->HasAlphaChannel() || scaled->Width() != w || scaled->Height() != h ||
@@ -461,7 +462,7 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
     if (!ZoomRectComplete) ZoomRectComplete = VisibleLayerPart();
     DoubleRectPtr R = ZoomRect(area);
     const DoubleRect& a = *area;
-    const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
+    const DoubleRect& sb = Scroll->Rect();
     const double z = mZoom;
     if (!EnsureReducedCopy(RenderImageScaled)) return;
     host::Picture& scaled = *RenderImageScaled;
@@ -508,7 +509,7 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
 }
 
 Driftpane::DoubleRectPtr Driftpane::VisibleLayerPart() const {
-    const DoubleRect& b = host::Deref(mbounds, "scroll bounds");
+    const DoubleRect& b = Scroll->Rect();
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     const double z = mZoom;
     return DoubleRect::New(std::max(0.0, std::floor(-b.left())) / z, std::max(0.0, std::floor(-b.top())) / z,
@@ -529,7 +530,7 @@ void Driftpane::ZoomDragging(DoubleRectPtr& area) {
         return;
     DoubleRectPtr R = ZoomRect(area);
     const DoubleRect& a = *area;
-    const DoubleRect& sb = host::Deref(mbounds, "scroll bounds");
+    const DoubleRect& sb = Scroll->Rect();
     const double z = mZoom;
     if (!EnsureReducedCopy(renderDragScaled)) return;
     host::Picture& scaled = *renderDragScaled;

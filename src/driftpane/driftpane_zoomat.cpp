@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 
 namespace {
@@ -54,7 +55,7 @@ void Driftpane::ZoomAt(double factor, double viewX, double viewY) {
     if (z == mZoom) return;
     const Operation op(*this);  // ZoomChanged and Scrolled once the point is back in place
 
-    if (!mbounds || !mScrollingLayerSize) {
+    if (!Scroll->HasBounds() || !mScrollingLayerSize) {
         setZoom(z);
         return;
     }
@@ -62,13 +63,17 @@ void Driftpane::ZoomAt(double factor, double viewX, double viewY) {
     const double cx = ContentX(viewX), cy = ContentY(viewY);
     const std::shared_ptr<bool> alive = AliveToken();
     setZoom(z);
-    if (Gone(alive, this) || !mbounds || mZoom != z) return;  // ended or changed from ZoomChanged
-    DoubleRectPtr r = mbounds->Clone();
+    if (Gone(alive, this) || !Scroll->HasBounds() || mZoom != z) return;  // ended or changed from ZoomChanged
+    DoubleRectPtr r = scrollBounds();
     // Put it back under the view point, within the content's edges.
     if (r->width() > Width()) r->setLeft(std::clamp(viewX - cx * z, Width() - r->width(), 0.0));
     if (r->height() > Height()) r->setTop(std::clamp(viewY - cy * z, Height() - r->height(), 0.0));
-    if (MoverStateX == 2) MoverStateX = 0, XVelocity = 0;
-    if (MoverStateY == 2) MoverStateY = 0, YVelocity = 0;
+    // A spring-back under way ends: the content is back within its edges.
+    for (KineticMotion* m : {&Scroll->MotionX, &Scroll->MotionY}) {
+        if (m->phase != KineticMotion::Phase::Returning) continue;
+        m->phase = KineticMotion::Phase::Rest;
+        m->velocity = 0;
+    }
     MoveContentTo(-r->left(), -r->top());
 }
 

@@ -41,8 +41,8 @@ protected:
 
 TEST_F(ScrollBoundsTest, ContentSizeCreatesBoundsCentredOnTheShortAxis) {
     ExpectRect(pane.scrollBounds(), 0, 50, 1000, 300);
-    EXPECT_EQ(pane.MaxXOffset, 500);
-    EXPECT_EQ(pane.MaxYOffset, 0);
+    EXPECT_EQ(pane.ScrollMaxX(), 500);
+    EXPECT_EQ(pane.ScrollMaxY(), 0);
     EXPECT_EQ(pane.XOffset, 0);
 }
 
@@ -78,7 +78,7 @@ TEST_F(ScrollBoundsTest, NilContentSizeChangesNothing) {
     DoubleRectPtr before = pane.scrollBounds();
     auto size = pane.ScrollingLayerSize();
     pane.setScrollingLayerSize(nullptr);
-    EXPECT_EQ(pane.scrollBounds(), before);
+    EXPECT_EQ(pane.scrollBounds()->Operator_Compare(before), 0);
     EXPECT_EQ(pane.ScrollingLayerSize(), size);
     EXPECT_TRUE(log.empty());
 }
@@ -87,8 +87,13 @@ TEST_F(ScrollBoundsTest, SetterKeepsTheCallersRectangleAndDoesNotClamp) {
     pane.YOffset = 123;
     DoubleRectPtr b = DoubleRect::New(-700, 0, 1000, 300);
     pane.setScrollBounds(b);
-    EXPECT_EQ(pane.scrollBounds(), b);
     ExpectRect(b, -700, 50, 1000, 300);  // the caller's rectangle is centred
+    EXPECT_EQ(pane.scrollBounds()->Operator_Compare(b), 0);
+    // The control keeps a rectangle of its own: changing the caller's
+    // rectangle, or the one it hands out, moves nothing.
+    b->setLeft(-100);
+    pane.scrollBounds()->setLeft(-200);
+    ExpectRect(pane.scrollBounds(), -700, 50, 1000, 300);
     EXPECT_EQ(pane.XOffset, 700);        // beyond MaxXOffset 500
     EXPECT_EQ(pane.YOffset, 123);        // content fits vertically: kept
 }
@@ -110,7 +115,7 @@ TEST_F(ScrollBoundsTest, ContentAboutTheControlsWidth) {
         SCOPED_TRACE(c.width);
         pane.XOffset = 0;
         pane.setScrollBounds(DoubleRect::New(c.left, 0, c.width, 300));
-        EXPECT_EQ(pane.MaxXOffset, c.maxXOffset);
+        EXPECT_EQ(pane.ScrollMaxX(), c.maxXOffset);
         EXPECT_DOUBLE_EQ(pane.scrollBounds()->left(), c.expectedLeft);
         EXPECT_DOUBLE_EQ(pane.XOffset, c.expectedXOffset);
     }
@@ -141,7 +146,7 @@ TEST_F(ScrollBoundsTest, EveryAssignmentRaisesScrolledEvenWithoutChange) {
 TEST_F(ScrollBoundsTest, NilBoundsAreANilObjectError) {
     DoubleRectPtr before = pane.scrollBounds();
     EXPECT_THROW(pane.setScrollBounds(nullptr), host::NilObjectException);
-    EXPECT_EQ(pane.scrollBounds(), before);
+    EXPECT_EQ(pane.scrollBounds()->Operator_Compare(before), 0);
 }
 
 TEST_F(ScrollBoundsTest, BelowZoomOneTheNewlyVisiblePartIsDrawn) {
@@ -225,7 +230,7 @@ TEST_P(LayoutCheckTest, VerticalAxis) {
     pane.setSize(500, 400);
     pane.setScrollingLayerSize(std::make_shared<host::Size>(1000, 800));
     pane.setScrollBounds(DoubleRect::New(-100, c.top, 1000, 800));
-    pane.MoverStateY = c.moverStateY;
+    pane.MoverStateY = driftpane::KineticMotion::Phase(c.moverStateY);
 
     pane.setSize(500, c.height);
     pane.AdjustBounds();

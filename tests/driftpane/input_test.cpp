@@ -278,7 +278,7 @@ TEST_F(Wheel, StepsPushingBeyondAReportedEdgeAreIgnoredAndTurningBackLeavesTheEx
     pane.Friction = 20;
     // Springing back from 20 pixels beyond the top edge, reported.
     place(-500, 20);
-    pane.MoverStateY = 2;
+    pane.MoverStateY = driftpane::KineticMotion::Phase::Returning;
     pane.NotifiedScrollPastY = true;
     pane.YVelocity = -1;
     pane.MoverTimerX->setMode(host::Timer::Mode::Multiple);
@@ -289,15 +289,15 @@ TEST_F(Wheel, StepsPushingBeyondAReportedEdgeAreIgnoredAndTurningBackLeavesTheEx
 
     pane.MouseWheel(100, 100, 0, 1);  // back down: leaves the excursion
     EXPECT_EQ(pane.YOffset, 0);
-    EXPECT_DOUBLE_EQ(pane.scrollBounds()->top(), 12.8);  // the bounds follow at the next step
+    EXPECT_EQ(pane.scrollBounds()->top(), 0);  // at once, and it stays there
     host::VirtualClock::Advance(10);
     EXPECT_EQ(pane.scrollBounds()->top(), 0);
-    EXPECT_EQ(pane.MoverStateY, 0);
+    EXPECT_EQ(pane.MoverStateY, driftpane::KineticMotion::Phase::Rest);
     EXPECT_FALSE(timerOn());
 
     // The same at the far end of the horizontal axis (range 0 to 1000).
     place(-1020, 0);
-    pane.MoverStateX = 2;
+    pane.MoverStateX = driftpane::KineticMotion::Phase::Returning;
     pane.NotifiedScrollPastX = true;
     pane.XVelocity = 0;
     pane.MoverTimerX->setMode(host::Timer::Mode::Multiple);
@@ -306,6 +306,7 @@ TEST_F(Wheel, StepsPushingBeyondAReportedEdgeAreIgnoredAndTurningBackLeavesTheEx
     EXPECT_EQ(pane.XOffset, 1016);
     pane.MouseWheel(100, 100, -1, 0);
     EXPECT_EQ(pane.XOffset, 1000);
+    EXPECT_EQ(pane.scrollBounds()->left(), -1000);
     host::VirtualClock::Advance(10);
     EXPECT_EQ(pane.scrollBounds()->left(), -1000);
 }

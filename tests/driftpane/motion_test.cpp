@@ -37,7 +37,7 @@ struct AxisView {
     const char* name;
     double& (*offset)(MotionPane&);
     double& (*velocity)(MotionPane&);
-    std::int32_t& (*state)(MotionPane&);
+    driftpane::KineticMotion::Phase& (*state)(MotionPane&);
     bool& (*notified)(MotionPane&);
     double (*boundsEdge)(const MotionPane&);  // scrollBounds left or top
     bool vertical;
@@ -49,7 +49,7 @@ const AxisView kX{
     "X",
     [](MotionPane& p) -> double& { return p.XOffset; },
     [](MotionPane& p) -> double& { return p.XVelocity; },
-    [](MotionPane& p) -> std::int32_t& { return p.MoverStateX; },
+    [](MotionPane& p) -> driftpane::KineticMotion::Phase& { return p.MoverStateX; },
     [](MotionPane& p) -> bool& { return p.NotifiedScrollPastX; },
     [](const MotionPane& p) { return p.scrollBounds()->left(); },
     false,
@@ -58,7 +58,7 @@ const AxisView kY{
     "Y",
     [](MotionPane& p) -> double& { return p.YOffset; },
     [](MotionPane& p) -> double& { return p.YVelocity; },
-    [](MotionPane& p) -> std::int32_t& { return p.MoverStateY; },
+    [](MotionPane& p) -> driftpane::KineticMotion::Phase& { return p.MoverStateY; },
     [](MotionPane& p) -> bool& { return p.NotifiedScrollPastY; },
     [](const MotionPane& p) { return p.scrollBounds()->top(); },
     true,
@@ -108,7 +108,7 @@ TEST_P(Motion, GlideSlowsByFrictionAndComesToRestWithTheTimerOff) {
         EXPECT_NEAR(a.offset(pane), offsets[i], 1e-9);
         EXPECT_NEAR(a.velocity(pane), velocities[i], 1e-9);
         EXPECT_NEAR(a.boundsEdge(pane), -offsets[i], 1e-9);
-        EXPECT_EQ(a.state(pane), 1);
+        EXPECT_EQ(a.state(pane), driftpane::KineticMotion::Phase::Moving);
     }
     int ticks = 3;
     while (timerOn() && ticks < 1000) {
@@ -116,7 +116,7 @@ TEST_P(Motion, GlideSlowsByFrictionAndComesToRestWithTheTimerOff) {
         ++ticks;
     }
     EXPECT_FALSE(timerOn());
-    EXPECT_EQ(a.state(pane), 0);
+    EXPECT_EQ(a.state(pane), driftpane::KineticMotion::Phase::Rest);
     EXPECT_EQ(a.velocity(pane), 0);
     EXPECT_GT(a.offset(pane), 149.99);
     EXPECT_LT(a.offset(pane), 150);
@@ -131,20 +131,20 @@ TEST_P(Motion, NearEdgeExcursionIsReportedOnceAndSpringsBack) {
     const AxisView& a = GetParam();
     placeAxis(a, -30);
     ASSERT_EQ(a.offset(pane), -30);
-    a.state(pane) = 2;
+    a.state(pane) = driftpane::KineticMotion::Phase::Returning;
     start();
 
     const double offsets[] = {-24, -19.2, -15.36};
     for (double expected : offsets) {
         tick();
         EXPECT_NEAR(a.offset(pane), expected, 1e-9);
-        EXPECT_EQ(a.state(pane), 2);
+        EXPECT_EQ(a.state(pane), driftpane::KineticMotion::Phase::Returning);
     }
     EXPECT_EQ(past(a), std::vector<bool>{true});
 
     // The first tick that begins at -1 or closer snaps to the edge.
     double start = a.offset(pane);
-    while (a.state(pane) == 2) {
+    while (a.state(pane) == driftpane::KineticMotion::Phase::Returning) {
         start = a.offset(pane);
         tick();
     }
@@ -173,17 +173,17 @@ TEST_P(Motion, ExcursionNeverGoesFurtherThanAHundredPixels) {
     pane.DoMoveBounds(nullptr);
     EXPECT_EQ(a.offset(pane), -100);  // -400 after the velocity, then max(-100, -320)
     EXPECT_EQ(a.velocity(pane), -200);
-    EXPECT_EQ(a.state(pane), 2);
+    EXPECT_EQ(a.state(pane), driftpane::KineticMotion::Phase::Returning);
     EXPECT_EQ(past(a), std::vector<bool>{true});
 }
 
 TEST_P(Motion, FarEdgeSpringsBackAndSnapsInsideItsWindow) {
     const AxisView& a = GetParam();
     content(500, 400);  // scroll range 0 to 100 on both axes
-    ASSERT_EQ(pane.MaxXOffset, 100);
-    ASSERT_EQ(pane.MaxYOffset, 100);
+    ASSERT_EQ(pane.ScrollMaxX(), 100);
+    ASSERT_EQ(pane.ScrollMaxY(), 100);
     placeAxis(a, 150);
-    a.state(pane) = 2;
+    a.state(pane) = driftpane::KineticMotion::Phase::Returning;
     start();
 
     const double offsets[] = {140, 132, 125.6};
@@ -197,7 +197,7 @@ TEST_P(Motion, FarEdgeSpringsBackAndSnapsInsideItsWindow) {
     // edge, the vertical one only once it begins less than 1 beyond.
     auto inWindow = [&](double o) { return a.vertical ? (100 < o && o < 101) : (100 <= o && o <= 102); };
     std::vector<double> starts;
-    while (a.state(pane) == 2 && starts.size() < 100) {
+    while (a.state(pane) == driftpane::KineticMotion::Phase::Returning && starts.size() < 100) {
         starts.push_back(a.offset(pane));
         tick();
     }
@@ -223,7 +223,7 @@ TEST_P(Motion, WithoutScrollPastAnEdgeStopsTheAxisDead) {
         EXPECT_EQ(a.offset(pane), c.expected);
         EXPECT_EQ(a.boundsEdge(pane), -c.expected);
         EXPECT_EQ(a.velocity(pane), 0);
-        EXPECT_EQ(a.state(pane), 0);
+        EXPECT_EQ(a.state(pane), driftpane::KineticMotion::Phase::Rest);
     }
     EXPECT_TRUE(past(a).empty());
 }
@@ -235,7 +235,7 @@ TEST_P(Motion, ZoomedContentNoLargerThanTheControlStillHasEdges) {
     content(400, 300);  // the control's own size
     pane.setZoom(2);    // 800 x 600 on screen: range 0 to 400 and 0 to 300
     const double max = a.vertical ? 300 : 400;
-    ASSERT_EQ(a.vertical ? pane.MaxYOffset : pane.MaxXOffset, max);
+    ASSERT_EQ(a.vertical ? pane.ScrollMaxY() : pane.ScrollMaxX(), max);
 
     placeAxis(a, max - 10);
     a.velocity(pane) = 30;
@@ -246,7 +246,7 @@ TEST_P(Motion, ZoomedContentNoLargerThanTheControlStillHasEdges) {
     EXPECT_EQ(past(a), std::vector<bool>{false});
     EXPECT_EQ(a.offset(pane), max);
     EXPECT_EQ(a.boundsEdge(pane), -max);
-    EXPECT_EQ(a.state(pane), 0);
+    EXPECT_EQ(a.state(pane), driftpane::KineticMotion::Phase::Rest);
 
     // And back past the start edge (the glide first clears the report of
     // the last excursion while it is within the range).
@@ -272,7 +272,7 @@ TEST_P(Motion, ContentWithinAPixelOfTheControlStopsAtItsRange) {
         start();
         for (int i = 0; i < 200 && timerOn(); ++i) tick();
         EXPECT_FALSE(timerOn());
-        EXPECT_EQ(a.state(pane), 0);
+        EXPECT_EQ(a.state(pane), driftpane::KineticMotion::Phase::Rest);
         EXPECT_EQ(a.velocity(pane), 0);
         EXPECT_EQ(a.offset(pane), extra);
         EXPECT_EQ(a.boundsEdge(pane), -extra);
@@ -384,8 +384,8 @@ TEST(MotionInput, SpoiltBoundsRecoverAtTheNextContentSize) {
     MotionPane pane;
     pane.setSize(400, 300);
     pane.setScrollingLayerSize(std::make_shared<host::Size>(1400, 1300));
-    pane.mbounds->setLeft(std::numeric_limits<double>::quiet_NaN());
-    pane.mbounds->setTop(std::numeric_limits<double>::infinity());
+    pane.XOffset = std::numeric_limits<double>::quiet_NaN();
+    pane.YOffset = -std::numeric_limits<double>::infinity();  // top +inf
     pane.setScrollingLayerSize(std::make_shared<host::Size>(1500, 1400));
     EXPECT_EQ(pane.scrollBounds()->left(), 0);
     EXPECT_EQ(pane.scrollBounds()->top(), 0);

@@ -77,8 +77,8 @@ TEST_F(QtInput, AWheelNotchStartsAGlideThatComesToRest) {
         EXPECT_DOUBLE_EQ(c.vertical ? pane.YOffset : pane.XOffset, 515);
 
         ASSERT_TRUE(settle());
-        EXPECT_EQ(pane.MoverStateX, 0);
-        EXPECT_EQ(pane.MoverStateY, 0);
+        EXPECT_EQ(pane.MoverStateX, driftpane::KineticMotion::Phase::Rest);
+        EXPECT_EQ(pane.MoverStateY, driftpane::KineticMotion::Phase::Rest);
         const double offset = c.vertical ? pane.YOffset : pane.XOffset;
         EXPECT_NEAR(offset, 575, 0.01);  // 5 times the velocity of 15
         EXPECT_EQ(c.vertical ? pane.scrollBounds()->top() : pane.scrollBounds()->left(), -offset);
@@ -104,7 +104,7 @@ TEST_F(QtInput, ATrackpadSwipeGlidesOnItsOwnAndItsMomentumStreamAddsNothing) {
     EXPECT_EQ(pane.YOffset, offset);
 
     ASSERT_TRUE(settle());
-    EXPECT_EQ(pane.MoverStateY, 0);
+    EXPECT_EQ(pane.MoverStateY, driftpane::KineticMotion::Phase::Rest);
     EXPECT_GT(pane.YOffset, offset);
     EXPECT_LE(pane.YOffset, 1000);
     EXPECT_EQ(pane.scrollBounds()->top(), -pane.YOffset);
@@ -131,7 +131,7 @@ TEST_F(QtInput, FineTrackpadMovementsCarryOverAndSwipingPastTheEndSpringsBack) {
     EXPECT_EQ(past, std::vector<bool>{false});
     EXPECT_EQ(pane.YOffset, 1000);
     EXPECT_EQ(pane.scrollBounds()->top(), -1000);
-    EXPECT_EQ(pane.MoverStateY, 0);
+    EXPECT_EQ(pane.MoverStateY, driftpane::KineticMotion::Phase::Rest);
 }
 
 TEST_F(QtInput, PressDragAndReleaseReachTheScrollingLayer) {

@@ -271,12 +271,12 @@ public:
         Flush();
     }
     void ScrollBy(double dx, double dy) {
-        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        const Vantry::DoubleRect sb = *pane.scrollBounds();
         ScrollTo(sb.left() - dx, sb.top() - dy);
     }
     // A click in a scroller's track: the view jumps by a page.
     void ScrollToEnd() {
-        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        const Vantry::DoubleRect sb = *pane.scrollBounds();
         ScrollTo(std::min(0.0, s_.width - sb.width()), std::min(0.0, s_.height - sb.height()));
     }
     void ZoomTo(double z) {
@@ -327,7 +327,7 @@ public:
 
     // What a logical point of the control should show.
     host::Color ExpectedAt(double x, double y) const {
-        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        const Vantry::DoubleRect sb = *pane.scrollBounds();
         const double z = pane.Zoom();
         const double cx = (x - sb.left()) / z, cy = (y - sb.top()) / z;
         if (cx >= 0 && cy >= 0 && cx < s_.contentWidth && cy < s_.contentHeight) {
@@ -352,7 +352,7 @@ public:
     // Content pixels land on whole pixels (of the grain and of the device)
     // when the scroll position and the zoomed blocks do.
     bool Whole() const {
-        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        const Vantry::DoubleRect sb = *pane.scrollBounds();
         auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
         for (const double g : {Grain(), s_.ratio})
             if (!whole(sb.left() * g) || !whole(sb.top() * g) || !whole(kBlock * pane.Zoom() * g)) return false;
@@ -408,7 +408,7 @@ public:
                 }
             }
         if (bad == 0) return ::testing::AssertionSuccess();
-        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        const Vantry::DoubleRect sb = *pane.scrollBounds();
         return ::testing::AssertionFailure()
                << bad << " wrong device pixels (" << (exact ? "exact" : "tolerant") << "); first: " << first.str()
                << "; scroll bounds (" << sb.left() << ", " << sb.top() << ", " << sb.width() << ", " << sb.height()
@@ -453,7 +453,7 @@ public:
                           << Describe(want);
             }
         if (bad == 0) return ::testing::AssertionSuccess();
-        const Vantry::DoubleRect& sb = *pane.scrollBounds();
+        const Vantry::DoubleRect sb = *pane.scrollBounds();
         return ::testing::AssertionFailure()
                << bad << " device pixels differ from a whole repaint, by up to " << worst << " levels; first: "
                << first.str() << "; scroll bounds (" << sb.left() << ", " << sb.top() << "), zoom " << pane.Zoom();

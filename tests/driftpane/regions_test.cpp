@@ -320,14 +320,14 @@ TEST_F(RegionsTest, HiddenScrollingPiecesWaitUntilTheyScrollIntoView) {
     EXPECT_TRUE(pane.platformInvalidations.empty());
     ExpectRects(pane.InvalidRegionsScrolling, {{100, 10, 52, 22}});
 
-    pane.mbounds = DoubleRect::New(-60, 0, 1000, 1000);  // scrolled 60 pixels to the right
+    pane.PlaceContent(-60, 0, 1000, 1000);  // scrolled 60 pixels to the right
     pane.RefreshTimer->Fire();
     EXPECT_EQ(pane.platformInvalidations, (std::vector<host::Rect>{{40, 10, 52, 22}}));
     EXPECT_TRUE(pane.InvalidRegionsScrolling.empty());
 }
 
 TEST_F(RegionsTest, ScrolledContentSplitsAtTheVisiblePartAndMapsToTheView) {
-    pane.mbounds = DoubleRect::New(-200, -300, 1000, 1000);
+    pane.PlaceContent(-200, -300, 1000, 1000);
     pane.RefreshRectScrollingLayer(150, 350, 100, 10);  // view part is x 200..300
     ExpectRects(pane.InvalidRegionsScrolling, {{200, 350, 52, 12}, {150, 350, 50, 12}});
     pane.RefreshTimer->Fire();
@@ -337,7 +337,8 @@ TEST_F(RegionsTest, ScrolledContentSplitsAtTheVisiblePartAndMapsToTheView) {
 
 TEST_F(RegionsTest, ScreenAreasWithoutAFiniteSizeNeverReachThePlatform) {
     // Broken scroll bounds: the region cannot be placed in view and waits.
-    pane.mbounds = DoubleRect::New(kNaN, 0, 1000, 1000);
+    pane.PlaceContent(0, 0, 1000, 1000);
+    pane.XOffset = kNaN;
     pane.RefreshRectScrollingLayer(10, 10, 5, 5);
     pane.RefreshRectDragLayer(10, 10, 5, 5);
     pane.InvalidRegions.push_back(DoubleRect::New(0, kInf, 10, 10));  // slipped past recording
@@ -347,7 +348,7 @@ TEST_F(RegionsTest, ScreenAreasWithoutAFiniteSizeNeverReachThePlatform) {
     EXPECT_TRUE(pane.InvalidRegionsDrag.empty());
     EXPECT_TRUE(pane.InvalidRegions.empty());
 
-    pane.mbounds = DoubleRect::New(0, 0, 1000, 1000);
+    pane.PlaceContent(0, 0, 1000, 1000);
     pane.RefreshTimer->Fire();
     EXPECT_EQ(pane.platformInvalidations, (std::vector<host::Rect>{{10, 10, 7, 7}}));
 }

@@ -120,7 +120,7 @@ TEST_F(TouchInput, OneFingerPansOneToOneAndFlingsWithItsSpeedOverTheLast100Ms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         place(-500, -500);
-        pane.MoverStateX = pane.MoverStateY = 0;
+        pane.MoverStateX = pane.MoverStateY = driftpane::KineticMotion::Phase::Rest;
         double x = 300, y = 250;
         press(x, y);
         for (int i = 0; i < c.fastMoves; ++i) {
@@ -317,7 +317,7 @@ TEST_F(TouchInput, ATouchCancelledByTheSystemEndsCleanly) {
         EXPECT_FALSE(pane.MouseDownOverlay);
         ASSERT_TRUE(settle());
         EXPECT_EQ(pane.ScrollX(), std::clamp(x, 0.0, 1000.0));
-        EXPECT_EQ(pane.MoverStateX, 0);
+        EXPECT_EQ(pane.MoverStateX, driftpane::KineticMotion::Phase::Rest);
         // Later events of the cancelled touch are not heard.
         move(c.toX + 50, 100);
         lift(c.toX + 50, 100);
@@ -376,7 +376,7 @@ TEST_F(TouchInput, APullBeyondAnEdgeResistsIsReportedOnceAndSpringsBack) {
         lift(200 + c.pull * 24 / 25, 150);
         ASSERT_TRUE(settle());
         EXPECT_EQ(pane.ScrollX(), edge);
-        EXPECT_EQ(pane.MoverStateX, 0);
+        EXPECT_EQ(pane.MoverStateX, driftpane::KineticMotion::Phase::Rest);
         EXPECT_EQ(pastX.size(), c.scrollPast ? 1u : 0u);  // the spring-back says nothing more
     }
 }
@@ -393,7 +393,7 @@ TEST_F(TouchInput, AFlingTowardsAnEdgeRunsBeyondItAndSpringsBack) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(pastY, std::vector<bool>{false});
     EXPECT_EQ(pane.ScrollY(), 1000);
-    EXPECT_EQ(pane.MoverStateY, 0);
+    EXPECT_EQ(pane.MoverStateY, driftpane::KineticMotion::Phase::Rest);
 }
 
 TEST_F(TouchInput, TouchpadsAndUnwantedTouchesAreLeftToQt) {

@@ -372,7 +372,7 @@ TEST_F(CountingFixture, NewlyVisibleContentIsBufferedAfterTheFirstFrame) {
         auto screen = host::Picture::NewAlpha(400, 300);
         pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
         // The host's rectangle (100, 60, 40 x 20) shows either way.
-        const Vantry::DoubleRect& b = *pane.scrollBounds();
+        const Vantry::DoubleRect b = *pane.scrollBounds();
         const host::Color middle =
             screen->RGBSurface().Pixel(int(b.left() + 120 * pane.Zoom()), int(b.top() + 70 * pane.Zoom()));
         EXPECT_EQ(middle, host::Color(0, 0, 255));
@@ -452,7 +452,7 @@ TEST_F(ZoomFixture, ContentCoveringTheLayerShowsNoGapAfterZoomChanges) {
         pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
         // The content's pixels on screen, away from its edges and from the
         // scroll bars along the right and bottom edges.
-        const Vantry::DoubleRect& b = *pane.scrollBounds();
+        const Vantry::DoubleRect b = *pane.scrollBounds();
         const int x0 = std::max(0, int(std::ceil(b.left())) + 1), y0 = std::max(0, int(std::ceil(b.top())) + 1);
         const int x1 = std::min(380, int(std::floor(b.right())) - 1), y1 = std::min(280, int(std::floor(b.bottom())) - 1);
         int wrong = 0;
@@ -565,7 +565,7 @@ TEST_F(ZoomFixture, TheOverviewFollowsTheContentButWaitsForAGlideToEnd) {
     EXPECT_TRUE(pane.ZoomPreview);
     auto screen = host::Picture::NewAlpha(400, 300);
     pane.Paint(screen->Graphics(), {host::Rect(0, 0, 400, 300)});
-    const Vantry::DoubleRect& b = *pane.scrollBounds();
+    const Vantry::DoubleRect b = *pane.scrollBounds();
     auto shown = [&](double x, double y) {
         return screen->RGBSurface().Pixel(int(b.left() + x * pane.Zoom()), int(b.top() + y * pane.Zoom()));
     };
@@ -635,7 +635,7 @@ TEST_F(CountingFixture, HybridDrawsTheFirstFrameBelowOneTheCheaperWay) {
         } else {
             EXPECT_TRUE(scales.empty());
         }
-        const Vantry::DoubleRect& b = *pane.scrollBounds();
+        const Vantry::DoubleRect b = *pane.scrollBounds();
         auto middle = [&] {
             return screen->RGBSurface().Pixel(int(b.left() + 120 * pane.Zoom()), int(b.top() + 70 * pane.Zoom()));
         };

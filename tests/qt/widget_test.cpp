@@ -101,8 +101,8 @@ TEST(Widget, EveryResizeRunsTheLayoutCheckBeforeAnyPaint) {
         pane.setSize(600, 500);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         EXPECT_EQ(resized, before + 1);
-        EXPECT_EQ(pane.MaxXOffset, 400);
-        EXPECT_EQ(pane.MaxYOffset, 300);
+        EXPECT_EQ(pane.ScrollMaxX(), 400);
+        EXPECT_EQ(pane.ScrollMaxY(), 300);
         ASSERT_TRUE(pane.LastBounds);
         EXPECT_EQ(*pane.LastBounds, host::Size(600, 500));
         // The same size again is no change.

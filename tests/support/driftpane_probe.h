@@ -1,6 +1,7 @@
 #pragma once
 // Opens the control's internal state to tests.
 #include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
 #include "scroller/scroller.h"
 
 namespace testsupport {
@@ -34,19 +35,11 @@ public:
     using Driftpane::lastmy;
     using Driftpane::LastX;
     using Driftpane::LastY;
-    using Driftpane::MaxXOffset;
-    using Driftpane::MaxYOffset;
-    using Driftpane::mbounds;
     using Driftpane::MinMultiple;
     using Driftpane::MouseDownOverlay;
     using Driftpane::MouseInScrollerH;
     using Driftpane::MouseInScrollerV;
-    using Driftpane::MoverStateX;
-    using Driftpane::MoverStateY;
-    using Driftpane::MoverTimerX;
     using Driftpane::mZoom;
-    using Driftpane::NotifiedScrollPastX;
-    using Driftpane::NotifiedScrollPastY;
     using Driftpane::RectDivide;
     using Driftpane::RectSubtract;
     using Driftpane::RedrawDragLayer;
@@ -60,18 +53,29 @@ public:
     using Driftpane::RenderImageScaled;
     using Driftpane::ScrollH;
     using Driftpane::ScrollOnEdgeDrag;
+    using Driftpane::Scroll;
+    // The scroll model's state under the names the control's fields had.
+    double& XOffset{Scroll->MotionX.offset};
+    double& YOffset{Scroll->MotionY.offset};
+    double& XVelocity{Scroll->MotionX.velocity};
+    double& YVelocity{Scroll->MotionY.velocity};
+    driftpane::KineticMotion::Phase& MoverStateX{Scroll->MotionX.phase};
+    driftpane::KineticMotion::Phase& MoverStateY{Scroll->MotionY.phase};
+    bool& NotifiedScrollPastX{Scroll->MotionX.notified};
+    bool& NotifiedScrollPastY{Scroll->MotionY.notified};
+    std::unique_ptr<host::Timer>& MoverTimerX{Scroll->MoverTimerX};
+    // Places the content at (left, top), width x height view px, as the
+    // scroll bounds, without anything that follows from moving it.
+    void PlaceContent(double left, double top, double width, double height) {
+        Vantry::DoubleRect r(left, top, width, height);
+        Scroll->SetBounds(r, Width(), Height());
+    }
     using Driftpane::ScrollV;
     using Driftpane::SetInterpolationQuality;
-    using Driftpane::timerrrunX;
-    using Driftpane::timerrrunY;
     using Driftpane::TransBlack;
     using Driftpane::TransWhite;
     using Driftpane::ViewBufferGraphics;
     using Driftpane::WhitenMask;
-    using Driftpane::XOffset;
-    using Driftpane::XVelocity;
-    using Driftpane::YOffset;
-    using Driftpane::YVelocity;
     using Driftpane::ZoomBuffer;
     using Driftpane::ZoomDragging;
     using Driftpane::ZoomDrawing;
