@@ -12,6 +12,8 @@
 #include "host/services.h"
 #include "scroller/scroller.h"
 
+namespace driftpane {
+
 Driftpane::Driftpane() : Scroll(std::make_unique<ScrollModel>()) {
     Scroll->MoverTimerX = std::make_unique<host::Timer>();
     Scroll->MoverTimerX->setPeriod(10);
@@ -213,3 +215,5 @@ void Driftpane::setRenderMode(Mode m) {
         invalidateScrolling(0, 0, size.Width, size.Height);
     }
 }
+
+}  // namespace driftpane

@@ -8,6 +8,8 @@
 #include "driftpane/viewport.h"
 #include "host/errors.h"
 
+namespace driftpane {
+
 using Vantry::DoubleRect;
 
 Driftpane::Int32 Driftpane::AccessibleItemCount() {
@@ -62,3 +64,5 @@ void Driftpane::AccessibleItemFocused(Int32 index) {
 void Driftpane::AccessibleItemChanged(Int32 index) {
     if (index >= 0) NotifyAccessibleItem(host::AccessibleChange::ItemChanged, index);
 }
+
+}  // namespace driftpane

@@ -30,6 +30,8 @@
 #include "host/errors.h"
 #include "host/int32.h"
 
+namespace driftpane {
+
 using host::Int32;
 using Vantry::DoubleRect;
 
@@ -365,3 +367,5 @@ double Driftpane::BufferRatio() const {
     const double r = DevicePixelRatio();
     return std::isfinite(r) && r > 0 ? r : 1;
 }
+
+}  // namespace driftpane

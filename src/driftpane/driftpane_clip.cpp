@@ -7,6 +7,8 @@
 #include "driftpane/driftpane.h"
 #include "host/errors.h"
 
+namespace driftpane {
+
 void Driftpane::ClipGraphics(host::Graphics* g, Int32 x, Int32 y, Int32 width, Int32 height, bool on) {
     host::Graphics& graphics = host::Deref(g, "graphics");
     if (!on) {
@@ -40,3 +42,5 @@ void Driftpane::SetInterpolationQuality(host::Graphics* g) {
 void Driftpane::WhitenMask(host::Picture& p) { p.RGBSurface().Transform(TransWhite); }
 
 void Driftpane::BlackenMask(host::Picture& p) { p.RGBSurface().Transform(TransBlack); }
+
+}  // namespace driftpane

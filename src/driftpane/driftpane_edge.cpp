@@ -12,6 +12,8 @@
 #include "host/services.h"
 #include "scroller/scroller.h"
 
+namespace driftpane {
+
 namespace {
 
 // The pointer in the control's own coordinates; it may lie outside.
@@ -99,3 +101,5 @@ void Driftpane::doEdgeScroll() {
     SetZoomPoint(scrollBounds());
     ContentMoved();
 }
+
+}  // namespace driftpane

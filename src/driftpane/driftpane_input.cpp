@@ -10,6 +10,8 @@
 #include "host/services.h"
 #include "scroller/scroller.h"
 
+namespace driftpane {
+
 namespace {
 
 // Vertical wheel steps weigh this much more than horizontal ones.
@@ -183,3 +185,5 @@ void Driftpane::DropObject(host::DragItem& obj, Int32 action) {
         default: raise(events.DropObject, obj, action); break;
     }
 }
+
+}  // namespace driftpane

@@ -17,6 +17,8 @@
 #include "host/services.h"
 #include "scroller/scroller.h"
 
+namespace driftpane {
+
 namespace {
 
 using Int32 = std::int32_t;
@@ -281,3 +283,5 @@ bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
                   useY ? std::clamp(y + dy, 0.0, double(Scroll->MaxYOffset())) : y);
     return true;
 }
+
+}  // namespace driftpane

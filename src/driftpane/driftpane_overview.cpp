@@ -13,6 +13,8 @@
 #include "host/int32.h"
 #include "host/timer.h"
 
+namespace driftpane {
+
 using host::Int32;
 using Vantry::DoubleRect;
 
@@ -119,3 +121,5 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     keepTheRest();
     return true;
 }
+
+}  // namespace driftpane

@@ -25,6 +25,8 @@
 #include "host/timer.h"
 #include "scroller/scroller.h"
 
+namespace driftpane {
+
 using host::Int32;
 using Vantry::DoubleRect;
 
@@ -406,3 +408,5 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         for (const std::shared_ptr<Scroller>& s : {ScrollH, ScrollV})
             if (s && s->Opacity() == 0 && s->Maximum() > 0) s->PrepareImage(ratio);
 }
+
+}  // namespace driftpane

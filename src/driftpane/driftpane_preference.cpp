@@ -11,6 +11,8 @@
 #include "host/services.h"
 #include "scroller/scroller.h"
 
+namespace driftpane {
+
 namespace {
 
 bool beginsWithAlways(const std::string& output) { return output.rfind("Always", 0) == 0; }
@@ -77,3 +79,5 @@ void Driftpane::AppearanceChanged() {
     host::DesktopPreferences::Changed();
     ReadScrollbarPreference();
 }
+
+}  // namespace driftpane

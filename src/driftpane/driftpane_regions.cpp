@@ -17,6 +17,8 @@
 #include "host/errors.h"
 #include "host/int32.h"
 
+namespace driftpane {
+
 using Vantry::DoubleRect;
 
 namespace {
@@ -325,3 +327,5 @@ void Driftpane::RefreshRectStaticLayer(Int32 x, Int32 y, Int32 width, Int32 heig
 void Driftpane::RefreshRectDragLayer(Int32 x, Int32 y, Int32 width, Int32 height) {
     invalidateDrag(x, y, width, height);
 }
+
+}  // namespace driftpane

@@ -28,6 +28,8 @@
 #include "host/int32.h"
 #include "scroller/scroller.h"
 
+namespace driftpane {
+
 using Vantry::DoubleRect;
 
 namespace {
@@ -160,3 +162,5 @@ void Driftpane::ContentMoved() {
         RefreshTimerRun(RefreshTimer.get());
     }
 }
+
+}  // namespace driftpane

@@ -10,6 +10,8 @@
 #include "host/int32.h"
 #include "scroller/scroller.h"
 
+namespace driftpane {
+
 using Vantry::DoubleRect;
 
 namespace {
@@ -109,3 +111,5 @@ void Driftpane::glideTo(double x, double y) {
     if (Scroll->MotionX.velocity == 0 && Scroll->MotionY.velocity == 0) return;
     Scroll->MoverTimerX->setMode(host::Timer::Mode::Multiple);
 }
+
+}  // namespace driftpane

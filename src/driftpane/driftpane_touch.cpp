@@ -22,6 +22,8 @@
 #include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 
+namespace driftpane {
+
 namespace {
 
 using Int32 = std::int32_t;
@@ -324,3 +326,5 @@ bool Driftpane::Touch(const host::TouchInput& t) {
     else TouchFingers = std::move(down);
     return true;
 }
+
+}  // namespace driftpane

@@ -13,6 +13,8 @@
 #include "host/timer.h"
 #include "scroller/scroller.h"
 
+namespace driftpane {
+
 using host::Int32;
 using Vantry::DoubleRect;
 
@@ -569,3 +571,5 @@ void Driftpane::ZoomDragging(DoubleRectPtr& area) {
     }
     area = R;
 }
+
+}  // namespace driftpane

@@ -7,6 +7,8 @@
 #include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 
+namespace driftpane {
+
 namespace {
 
 // Zoom factor of one wheel notch (Ctrl+wheel).
@@ -90,3 +92,5 @@ bool Driftpane::WheelZoom(const host::WheelInput& w) {
     ZoomAt(std::pow(kZoomPerNotch, -notches), w.x, w.y);
     return true;
 }
+
+}  // namespace driftpane

@@ -10,6 +10,8 @@
 #include "host/errors.h"
 #include "host/int32.h"
 
+namespace driftpane {
+
 using Vantry::DoubleRect;
 using Vantry::DoubleRectPtr;
 
@@ -544,3 +546,5 @@ double Scroller::Travel() const {
 }
 
 double Scroller::ThumbTarget(double position) const { return std::min(Travel(), std::max(0.0, position)); }
+
+}  // namespace driftpane
