@@ -60,6 +60,8 @@
 #include "host/graphics.h"
 #include "host/int32.h"
 #include "host/picture.h"
+#include "render/layerbuffers.h"
+#include "render/refreshscheduler.h"
 #include "scroller/scroller.h"
 
 namespace {
@@ -219,7 +221,7 @@ public:
     }
     // The refresh run, at once instead of 5 ms later.
     void Flush() {
-        if (RefreshTimer) RefreshTimer->Fire();
+        if (Regions->RefreshTimer) Regions->RefreshTimer->Fire();
     }
     double YOff() const { return ScrollY(); }
     bool Moving() const { return Scroll->MoverTimerX && Scroll->MoverTimerX->mode() != host::Timer::Mode::Off; }
@@ -227,8 +229,9 @@ public:
     // Bytes of the content buffers the control holds now.
     long long BufferBytes() const {
         long long sum = 0;
-        for (const host::PicturePtr& p : {RenderImage, RenderDrag, BufferImage, RenderImageScaled, renderDragScaled,
-                                          ZoomBuffer}) {
+        const driftpane::LayerBuffers& b = *Buffers;
+        for (const host::PicturePtr& p :
+             {b.RenderImage, b.RenderDrag, b.BufferImage, b.RenderImageScaled, b.renderDragScaled, b.ZoomBuffer}) {
             if (!p) continue;
             sum += 4LL * p->Width() * p->Height();
             if (p->HasMask()) sum += 4LL * p->Width() * p->Height();

@@ -17,6 +17,7 @@
 #include "host/graphics.h"
 #include "host/int32.h"
 #include "host/picture.h"
+#include "render/refreshscheduler.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ bool paintBoxes(const std::vector<Box>& boxes, host::Graphics& g, host::Graphics
 // The control, with the refresh run at hand.
 class BenchPane : public Driftpane {
 public:
-    void Flush() { RefreshTimer->Fire(); }
+    void Flush() { Regions->RefreshTimer->Fire(); }
 };
 
 void BM_PaintWholeControl(benchmark::State& state, Driftpane::Mode mode) {

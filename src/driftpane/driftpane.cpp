@@ -10,11 +10,26 @@
 #include "driftpane/viewport.h"
 #include "host/errors.h"
 #include "host/services.h"
+#include "input/pointerstate.h"
+#include "input/touchstate.h"
+#include "input/trackpadstate.h"
+#include "render/layerbuffers.h"
+#include "render/refreshscheduler.h"
+#include "render/screenrecord.h"
+#include "render/zoombuild.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
 
-Driftpane::Driftpane() : Scroll(std::make_unique<ScrollModel>()) {
+Driftpane::Driftpane()
+    : Scroll(std::make_unique<ScrollModel>()),
+      Pointer(std::make_unique<PointerState>()),
+      Trackpad(std::make_unique<TrackpadState>()),
+      Touches(std::make_unique<TouchState>()),
+      Regions(std::make_unique<RefreshScheduler>()),
+      Buffers(std::make_unique<LayerBuffers>()),
+      OnScreen(std::make_unique<ScreenRecord>()),
+      Build(std::make_unique<ZoomBuild>()) {
     Scroll->MoverTimerX = std::make_unique<host::Timer>();
     Scroll->MoverTimerX->setPeriod(10);
     Scroll->MoverTimerX->setAction([this](host::Timer& t) {
@@ -28,14 +43,14 @@ Driftpane::Driftpane() : Scroll(std::make_unique<ScrollModel>()) {
     ScrollV->events.Refresh = refresh;
     ScrollH->events.Refresh = refresh;
 
-    RefreshTimer = std::make_unique<host::Timer>();
-    RefreshTimer->setAction([this](host::Timer& t) { RefreshTimerRun(&t); });
+    Regions->RefreshTimer = std::make_unique<host::Timer>();
+    Regions->RefreshTimer->setAction([this](host::Timer& t) { RefreshTimerRun(&t); });
 
-    DragScrollTimer = std::make_unique<host::Timer>();
-    DragScrollTimer->setPeriod(20);
-    DragScrollTimer->setAction([this](host::Timer& t) { DragScrollTimerRun(&t); });
+    Pointer->DragScrollTimer = std::make_unique<host::Timer>();
+    Pointer->DragScrollTimer->setPeriod(20);
+    Pointer->DragScrollTimer->setAction([this](host::Timer& t) { DragScrollTimerRun(&t); });
 
-    TransWhite.fill(255);
+    Buffers->TransWhite.fill(255);
 }
 
 Driftpane::~Driftpane() { *Alive = false; }
@@ -47,7 +62,7 @@ void Driftpane::Open() {
     host::Deref(ScrollH, "horizontal scroller");
     host::Deref(ScrollV, "vertical scroller");
     ReadScrollbarPreference();
-    host::Deref(RefreshTimer, "refresh timer").setPeriod(5);
+    host::Deref(Regions->RefreshTimer, "refresh timer").setPeriod(5);
     raise(events.Open);
 }
 
@@ -58,7 +73,8 @@ void Driftpane::Open() {
 void Driftpane::Close() {
     Closed = true;
     PreferenceFollower.reset();
-    for (auto* timer : {&Scroll->MoverTimerX, &RefreshTimer, &DragScrollTimer, &ZoomSettleTimer}) {
+    for (auto* timer :
+         {&Scroll->MoverTimerX, &Regions->RefreshTimer, &Pointer->DragScrollTimer, &Build->ZoomSettleTimer}) {
         if (!*timer) continue;
         (*timer)->clearAction();
         (*timer)->setMode(host::Timer::Mode::Off);
@@ -70,10 +86,7 @@ void Driftpane::Close() {
         Retired.push_back(std::move(*scroller));
         scroller->reset();
     }
-    InvalidRegionsScrolling.clear();
-    InvalidRegionsStatic.clear();
-    InvalidRegionsDrag.clear();
-    InvalidRegions.clear();
+    Regions->Clear();
 }
 
 // ---- Reports ------------------------------------------------------------------
@@ -123,9 +136,9 @@ void Driftpane::report(Report what, bool atStart) {
 }
 
 void Driftpane::LostFocus() {
-    MouseInScrollerH = false;
-    MouseInScrollerV = false;
-    MouseDownOverlay = false;
+    Pointer->MouseInScrollerH = false;
+    Pointer->MouseInScrollerV = false;
+    Pointer->MouseDownOverlay = false;
     raise(events.LostFocus);
 }
 
@@ -181,7 +194,7 @@ void Driftpane::setScrollingImage(const host::PicturePtr& p) {
     const Operation op(*this);
     if (p) {
         setScrollingLayerSize(std::make_shared<host::Size>(p->Width(), p->Height()));
-        RenderImage = nullptr;
+        Buffers->RenderImage = nullptr;
     }
     mImage = p;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
@@ -195,7 +208,7 @@ void Driftpane::setOverlayImage(const host::PicturePtr& p) {
 
 void Driftpane::setSimulateAlpha(bool v) {
     mSimulateAlpha = v;
-    RenderImage = nullptr;
+    Buffers->RenderImage = nullptr;
 }
 
 void Driftpane::setRenderMode(Mode m) {
@@ -206,10 +219,10 @@ void Driftpane::setRenderMode(Mode m) {
     }
     mrenderMode = m;
     if (m == Mode::Vector) {
-        RenderImage = nullptr;
-        RenderImageScaled = nullptr;
-        RenderDrag = nullptr;
-        renderDragScaled = nullptr;
+        Buffers->RenderImage = nullptr;
+        Buffers->RenderImageScaled = nullptr;
+        Buffers->RenderDrag = nullptr;
+        Buffers->renderDragScaled = nullptr;
     } else {
         const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
         invalidateScrolling(0, 0, size.Width, size.Height);

@@ -1,5 +1,4 @@
 #pragma once
-#include "driftpane/driftpane_export.h"
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -11,17 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "driftpane/driftpane_export.h"
 #include "driftpane/kineticmotion.h"
-#include "driftpane/regionlist.h"
 #include "geometry/doublerect.h"
 #include "host/canvas.h"
-#include "scroller/scrollerhost.h"
 #include "host/color.h"
 #include "host/dragitem.h"
 #include "host/graphics.h"
 #include "host/picture.h"
 #include "host/timer.h"
 #include "host/types.h"
+#include "render/rendermode.h"
+#include "scroller/scrollerhost.h"
 
 namespace host {
 class Services;
@@ -31,6 +31,14 @@ namespace driftpane {
 
 class Scroller;
 class ScrollModel;
+struct RefreshScheduler;
+struct LayerBuffers;
+struct ZoomBuild;
+struct ScreenRecord;
+struct ScreenLayout;
+struct PointerState;
+struct TrackpadState;
+struct TouchState;
 
 // Something the host draws, as assistive tools (screen readers) see it: an
 // accessible child of the control with a name, a role, a rectangle and the
@@ -73,8 +81,8 @@ class DRIFTPANE_EXPORT Driftpane : public host::Canvas, public ScrollerHost {
 public:
     // How the content layers are kept: Raster in offscreen buffers, Vector
     // painted by the host at every repaint, Hybrid (the default) in buffers
-    // only below zoom 1.
-    enum class Mode : std::int32_t { Raster = 0, Vector = 1, Hybrid = 2 };
+    // only below zoom 1 (see RenderMode).
+    using Mode = RenderMode;
     using DoubleRectPtr = Vantry::DoubleRectPtr;  // a content rectangle, shared
     using Int32 = std::int32_t;                   // view pixels
 
@@ -425,19 +433,10 @@ protected:
     void ApplyPosition();
     std::shared_ptr<Scroller> ScrollH;
     std::shared_ptr<Scroller> ScrollV;
-    bool MouseInScrollerH = false;
-    bool MouseInScrollerV = false;
-    bool MouseDownOverlay = false;
-    Int32 lastmx = 0;
-    Int32 lastmy = 0;
-    Int32 LastX = 0;
-    Int32 LastY = 0;
-    Int32 DragOverLayer = 0;
-    host::SizePtr LastBounds;
-    Int32 MinMultiple = 0;
-    bool ScrollOnEdgeDrag = true;
-    std::unique_ptr<host::Timer> DragScrollTimer;
-    bool HideScrollers = false;
+    std::unique_ptr<PointerState> Pointer;  // the pointer's press, drag and edge scrolling; never null
+    host::SizePtr LastBounds;               // the control's size at the last layout check; none until then
+    Int32 MinMultiple = 0;                  // the reduction's step below zoom 1 (see GetMinMultiple); default 0
+    bool HideScrollers = false;             // the scroll bars are never shown; default false
 
     // Puts the scroll bars' thumbs where the scroll bounds are.
     void SyncScrollers();
@@ -456,15 +455,7 @@ protected:
     std::shared_ptr<void> PreferenceFollower;
     // ---- Keys, trackpad and zoom gestures ----
     bool mReducedMotion = false;     // see ReducedMotion(); default false
-    bool FingersDown = false;        // a phased trackpad gesture is touching; default false
-    double FingerSpeedX = 0;         // fingers' speed, view pixels per motion tick; default 0
-    double FingerSpeedY = 0;         // fingers' speed, view pixels per motion tick; default 0
-    std::int64_t LastFingerMs = -1;  // time of the last finger movement, ms; default none (-1)
-    std::int64_t LastWheelMs = -1;   // time of the last phase-less pixel event, ms; default none (-1)
-    double LastWheelX = 0;           // its horizontal travel, view pixels; default 0
-    double LastWheelY = 0;           // its vertical travel, view pixels; default 0
-    bool InMomentumTail = false;     // phase-less decaying deltas are being dropped; default false
-    double GestureZoom = 0;          // unrounded zoom of the running zoom gesture; default none (0)
+    std::unique_ptr<TrackpadState> Trackpad;  // fingers on a trackpad and zoom gestures; never null
     // The unusable limits (MinZoom, MaxZoom) last said, so that each pair is said once; default none.
     bool ZoomLimitsWarned = false;
     std::pair<double, double> ZoomLimitsSaid{0, 0};
@@ -483,22 +474,7 @@ protected:
     bool WheelZoom(const host::WheelInput& w);
 
     // ---- Touch screens (driftpane_touch.cpp) ----
-    // Who a touch belongs to: nobody (no touch), the host (a press of its
-    // overlay or scrolling layer), the control (panning and pinching), or
-    // nobody until all fingers are lifted (the host's finger lifted first).
-    enum class TouchOwner : std::uint8_t { None, Host, Pan, Ignored };
-    struct TouchSample {
-        std::int64_t ms = 0;  // when, ms of the input clock; default 0
-        double x = 0;         // the fingers' centre, view pixels; default 0
-        double y = 0;         // view pixels; default 0
-    };
-    TouchOwner TouchOwnerNow = TouchOwner::None;  // default None
-    std::int32_t TouchHostId = 0;                 // the host's finger; default 0
-    double TouchLastX = 0;                        // the host's finger, or the fingers' centre, view px; default 0
-    double TouchLastY = 0;                        // view px; default 0
-    double TouchSpread = 0;                       // mean distance of the fingers from their centre, view px; default 0
-    std::vector<host::TouchPoint> TouchFingers;   // the panning fingers where they were last; default none
-    std::deque<TouchSample> TouchSamples;         // the centre's recent positions, oldest first; default none
+    std::unique_ptr<TouchState> Touches;  // who the touches belong to and the panning fingers; never null
     // Moves the content with the fingers by (dx, dy) view pixels: 1:1 in
     // the range, with growing resistance beyond its edges.
     void TouchPanBy(double dx, double dy);
@@ -507,30 +483,7 @@ protected:
     void TouchRelease(bool fling, std::int64_t ms);
 
     // ---- Rendering ----
-    static constexpr std::size_t kScrollingRegionCap = 1024;  // rectangles the scrolling list keeps, default 1024
-    std::unique_ptr<host::Timer> RefreshTimer;
-    // Invalid regions per layer (content, view, content and view coordinates), empty at creation.
-    // A view gliding diagonally over a layer waiting to be rendered leaves a
-    // staircase of pieces behind it, one a step: room for long glides.
-    RegionList InvalidRegionsScrolling{RegionList::Merge::OverlappingUnlessContained, kScrollingRegionCap};
-    RegionList InvalidRegionsStatic{RegionList::Merge::None};
-    RegionList InvalidRegionsDrag{RegionList::Merge::Overlapping};
-    RegionList InvalidRegions{RegionList::Merge::OverlappingOrNested};
-    // Scrolling regions recorded through invalidateScrolling or listed again
-    // after a failed paint, since creation: a refresh run that sees it grow
-    // leaves itself armed for what was recorded meanwhile. 0 at creation.
-    std::size_t ScrollingRecordings = 0;
-    // Areas (content coordinates) whose host paint threw once, per target:
-    // the scrolling layer's buffer, the drag layer's buffer, the overview.
-    // Each was listed again for one more try; one that throws again is left
-    // drawn empty. An area drawn fine drops the entries it covers. Empty at creation.
-    RegionList FailedScrollingPaints{RegionList::Merge::None};
-    RegionList FailedDragPaints{RegionList::Merge::None};
-    RegionList FailedOverviewPaints{RegionList::Merge::None};
-    // Notes that a host paint of `area` threw (listed in `failed`); true
-    // when the area is to be tried once more, false when it failed before
-    // and stays drawn empty.
-    static bool RetryAfterFailedPaint(RegionList& failed, const DoubleRectPtr& area);
+    std::unique_ptr<RefreshScheduler> Regions;  // what waits to be repainted, and the refresh timer; never null
     // Lists a scrolling area again for the next refresh run.
     void ListScrollingAgain(const DoubleRectPtr& area);
     // Raises a content layer's paint event (PaintScrollingLayer or
@@ -539,44 +492,12 @@ protected:
     // Touches nothing of the control after the handler returns.
     bool RaiseBufferPaint(const char* what, const decltype(Events::PaintScrollingLayer)& handler, host::Graphics& g,
                           host::Graphics* mask, const DoubleRectPtr& area, double scale, bool& threw) const;
-    host::PicturePtr RenderImage;
-    host::PicturePtr RenderDrag;
-    host::PicturePtr BufferImage;
-    host::PicturePtr RenderImageScaled;
-    host::PicturePtr renderDragScaled;
-    host::PicturePtr ZoomBuffer;
-    host::Graphics* ViewBufferGraphics = nullptr;
-    DoubleRectPtr RelativeArea;
-    std::array<Int32, 256> TransWhite{};
-    std::array<Int32, 256> TransBlack{};
+    std::unique_ptr<LayerBuffers> Buffers;  // the offscreen pictures of the layers; never null
 
     // ---- What is on screen (driftpane_screen.cpp) ----
-    // How the content is laid out on the platform's pixels.
-    struct ScreenLayout {
-        bool known = false;        // the platform's pixels show this layout (or are due to be repainted); default false
-        double left = 0;           // content's left edge on screen, on a whole device pixel, logical px; default 0
-        double top = 0;            // content's top edge on screen, logical px; default 0
-        double hostLeft = 0;       // the content's left edge that the host draws from, whole logical px; default 0
-        double hostTop = 0;        // the content's top edge that the host draws from, whole logical px; default 0
-        double width = 0;          // zoomed content width, logical px; default 0
-        double height = 0;         // zoomed content height, logical px; default 0
-        double zoom = 0;           // zoom factor; default 0
-        Mode mode = Mode::Hybrid;  // render mode; default Hybrid
-        Int32 viewWidth = 0;       // control width, logical px; default 0
-        Int32 viewHeight = 0;      // control height, logical px; default 0
-        double ratio = 0;          // device pixels per logical pixel; default 0
-    };
-    ScreenLayout Screen;              // the layout the platform's pixels show; default unknown
-    // Where each scroll bar's thumb (horizontal, vertical) has been painted
-    // since the screen was last shifted: bounding box, logical px; nil (none) by default.
-    std::array<DoubleRectPtr, 2> ThumbsOnScreen;
-    bool OverlayDrewNothing = false;  // the overlay handler drew nothing in the last paint of the whole control; default false
-    Int32 ScreenShifts = 0;           // times the platform was asked to shift the screen; default 0
+    std::unique_ptr<ScreenRecord> OnScreen;  // what the platform's pixels show; never null
     // The layout of the current bounds, zoom, mode and size.
     ScreenLayout CurrentLayout() const;
-    // Whether two layouts differ at most in the content's position, or not at all.
-    static bool SameMapping(const ScreenLayout& a, const ScreenLayout& b);
-    static bool SameLayout(const ScreenLayout& a, const ScreenLayout& b);
     // Whether an area (view coordinates) covers the whole control.
     bool CoversView(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) const;
     // Hands the platform the whole pixels that cover an area (view
@@ -652,11 +573,6 @@ protected:
     // Says once on stderr that the content's buffers cannot be had and
     // switches to drawing the layers directly.
     void LayerBuffersUnavailable(const char* which, const host::Size& size, const std::string& problem);
-    host::Size UnbufferedLayerSize{-1, -1};  // content size last said to be unbuffered
-    bool LayerAllocationFailed = false;      // a buffer of that size could not be had
-    bool ZoomBufferFailed = false;           // the zoom buffer could not be had
-    bool LayerBuffersMissedChanges = false;  // a recorded change was not rendered into the zoom-1 buffers
-                                             // (Hybrid at zoom >= 1); default false
     // Device pixels per logical pixel of the offscreen buffers: the ratio of
     // the screen the control is on (1 when unknown).
     double BufferRatio() const;
@@ -675,13 +591,9 @@ protected:
     // Whether a zoom-1 buffer holds the layer at the current size, kind
     // and ratio, so that a zoom change can be shown from it.
     bool LayerBufferCurrent(const host::PicturePtr& buffer);
-    // Content regions (content coordinates) that came into view with a zoom
-    // change below 1 and still have to be rendered into the zoom-1 buffers;
-    // until they are, the content is drawn directly. Empty by default; taken
-    // from the front.
-    std::deque<DoubleRectPtr> DeferredRegionsScrolling;
-    std::unique_ptr<host::Timer> BuildTimer;  // renders them a piece per tick (5 ms); made on first need
-    std::weak_ptr<host::Picture> DeferredBuffer;  // RenderImage when they were deferred; none by default
+    // The work a zoom change leaves for later, the overview and the
+    // settling of the enlarged view; never null.
+    std::unique_ptr<ZoomBuild> Build;
     // Moves the regions of the scrolling layer that lie in `view` from the
     // region list to the deferred ones and starts the build timer.
     void DeferRegionsInView(const Vantry::DoubleRect& view);
@@ -697,16 +609,9 @@ protected:
     // One build tick: renders deferred pieces for about a frame's time.
     void BuildTimerRun(host::Timer& t);
     // ---- Overview ----
-    // A small picture of the whole scrolling layer, rendered by the refresh
-    // run from the content's changes in the modes that keep buffers. After a
-    // zoom change below 1 the view is drawn from it (ZoomPreview) while the
-    // build renders and reduces what the view shows, piece by piece; the
-    // sharp view follows once the build ends.
-    host::PicturePtr Overview;        // alpha, ratio 1; none until first needed or when it cannot be had
-    double OverviewScale = 0;         // overview pixels per content pixel (at most 1/4); 0 without an overview
-    RegionList OverviewPending;       // content areas whose overview pixels are out of date
-    bool ZoomPreview = false;         // the content in view is drawn from the overview; default false
-    std::deque<DoubleRectPtr> DeferredReductions;  // content parts the build reduces (held already), from the front
+    // A small picture of the whole scrolling layer (Build->Overview): after a
+    // zoom change below 1 the view is drawn from it while the build renders
+    // and reduces what the view shows.
     // Records a content change for the overview.
     void MarkOverview(const Vantry::DoubleRect& area);
     // Brings the overview up to date (made anew at a new layer size);
@@ -725,23 +630,9 @@ protected:
     // build, and with allowPreview and an overview up to date the view is
     // shown from the overview meanwhile.
     void BufferZoomedView(double z, bool allowPreview);
-    // Hybrid after a zoom change below 1, when the host drew the view before
-    // and draws it faster than the overview: the first frame is the host's,
-    // and the build's first tick sets up the buffers. Default false.
-    bool DirectUntilBuilt = false;
-    double DirectViewMs = -1;    // the host's last drawing of the whole view, ms; -1 until measured
-    double DirectViewArea = 0;   // the content it covered, square content pixels
-    double PreviewMs = -1;       // the last drawing of the view from the overview, ms; -1 until measured
-    double PreviewSetupMs = 0;   // the buffer work of the last zoom change shown from the overview, ms
     // Whether the host would draw the view at zoom z faster than the overview.
     bool DirectFirstFrameCheaper(double z) const;
 
-    // Raster above zoom 1 enlarges the zoom-1 buffers at every paint. After
-    // a zoom change it does so without smoothing, at a fraction of the cost,
-    // until the zoom has stayed put for a moment; then the view is painted
-    // again, smoothed. Default false.
-    bool ZoomSettling = false;
-    std::unique_ptr<host::Timer> ZoomSettleTimer;  // fires once the zoom stayed put (150 ms); made on first need
     // Starts (or restarts) the settling after a zoom change.
     void StartZoomSettling();
     // The settle timer fired: the view is painted again, smoothed.

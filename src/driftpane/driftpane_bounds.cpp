@@ -13,6 +13,9 @@
 #include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 #include "host/int32.h"
+#include "input/pointerstate.h"
+#include "render/layerbuffers.h"
+#include "render/refreshscheduler.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
@@ -48,12 +51,12 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
     // draw what has newly come into view.
     if (mZoom < 1 && ZoomRectComplete) {
         const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
-        RelativeArea = DoubleRect::New(std::max(0.0, std::floor(-r.left())) / mZoom,
-                                       std::max(0.0, std::floor(-r.top()) / mZoom),
-                                       std::min<double>(size.Width, std::ceil(width / mZoom)),
-                                       std::min<double>(size.Height, std::ceil(height / mZoom)));
-        if (ZoomRectComplete->Intersects(RelativeArea)) {
-            for (DoubleRectPtr piece : RectDivide(ZoomRectComplete, RelativeArea)) {
+        Buffers->RelativeArea =
+            DoubleRect::New(std::max(0.0, std::floor(-r.left())) / mZoom, std::max(0.0, std::floor(-r.top()) / mZoom),
+                            std::min<double>(size.Width, std::ceil(width / mZoom)),
+                            std::min<double>(size.Height, std::ceil(height / mZoom)));
+        if (ZoomRectComplete->Intersects(Buffers->RelativeArea)) {
+            for (DoubleRectPtr piece : RectDivide(ZoomRectComplete, Buffers->RelativeArea)) {
                 ZoomRectComplete = ZoomRectComplete->Union(piece);
                 ZoomDrawing(piece);
             }
@@ -61,8 +64,8 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
             // A jump past everything drawn so far: the drawn part cannot
             // grow to reach the new view as one rectangle, so it starts
             // again from the view.
-            ZoomRectComplete = RelativeArea->Clone();
-            DoubleRectPtr piece = RelativeArea->Clone();
+            ZoomRectComplete = Buffers->RelativeArea->Clone();
+            DoubleRectPtr piece = Buffers->RelativeArea->Clone();
             ZoomDrawing(piece);
         }
     }
@@ -91,9 +94,9 @@ void Driftpane::setScrollingLayerSize(const host::SizePtr& s) {
     LastBounds = nullptr;
     AdjustBounds();
 
-    InvalidRegionsDrag.clear();
-    InvalidRegionsScrolling.clear();
-    InvalidRegions.clear();
+    Regions->InvalidRegionsDrag.clear();
+    Regions->InvalidRegionsScrolling.clear();
+    Regions->InvalidRegions.clear();
     Refresh(true);
 }
 
@@ -138,8 +141,8 @@ void Driftpane::AdjustBounds() {
         Scroll->SetViewSize(width, height);
     }
 
-    MouseInScrollerH = false;
-    MouseInScrollerV = false;
+    Pointer->MouseInScrollerH = false;
+    Pointer->MouseInScrollerV = false;
     if (ScrollV) ScrollV->AdjustBounds();
     if (ScrollH) ScrollH->AdjustBounds();
 

@@ -29,6 +29,8 @@
 #include "driftpane/driftpane.h"
 #include "host/errors.h"
 #include "host/int32.h"
+#include "render/layerbuffers.h"
+#include "render/refreshscheduler.h"
 
 namespace driftpane {
 
@@ -78,15 +80,15 @@ host::PicturePtr newLayerPicture(const host::Size& size, bool alpha, double rati
 
 bool Driftpane::ContentBuffered() {
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
-    const bool sameSize = size == UnbufferedLayerSize;
+    const bool sameSize = size == Buffers->UnbufferedLayerSize;
     const bool empty = size.Width <= 0 || size.Height <= 0;
     const std::int64_t bytes = empty ? 0 : contentBufferBytes(size, UseAlpha, !UseAlpha && mSimulateAlpha, BufferRatio());
     const bool tooLarge = bytes > host::Picture::MaxBytes();
-    if (!empty && !tooLarge && !(sameSize && LayerAllocationFailed)) return true;
+    if (!empty && !tooLarge && !(sameSize && Buffers->LayerAllocationFailed)) return true;
 
     if (!sameSize) {
-        UnbufferedLayerSize = size;
-        LayerAllocationFailed = false;
+        Buffers->UnbufferedLayerSize = size;
+        Buffers->LayerAllocationFailed = false;
         if (empty)
             host::Warn("driftpane: content of %d x %d pixels cannot be kept in layer buffers; "
                                  "its layers are drawn directly\n",
@@ -96,11 +98,11 @@ bool Driftpane::ContentBuffered() {
                                  "more than the limit of %" PRId64 "; its layers are drawn directly\n",
                          size.Width, size.Height, bytes, std::int64_t(host::Picture::MaxBytes()));
     }
-    RenderImage = nullptr;
-    BufferImage = nullptr;
-    RenderDrag = nullptr;
-    RenderImageScaled = nullptr;
-    renderDragScaled = nullptr;
+    Buffers->RenderImage = nullptr;
+    Buffers->BufferImage = nullptr;
+    Buffers->RenderDrag = nullptr;
+    Buffers->RenderImageScaled = nullptr;
+    Buffers->renderDragScaled = nullptr;
     return false;
 }
 
@@ -126,22 +128,22 @@ bool Driftpane::PrepareRenderImage() {
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     if (!ContentBuffered()) return false;
     const double ratio = BufferRatio();
-    if (!needsPicture(RenderImage, size, UseAlpha, ratio)) return false;
+    if (!needsPicture(Buffers->RenderImage, size, UseAlpha, ratio)) return false;
 
     std::string problem;
     const bool ready = allocated(
         [&] {
-            RenderImage = nullptr;
+            Buffers->RenderImage = nullptr;
             host::PicturePtr image = newLayerPicture(size, UseAlpha, ratio);
             if (UseAlpha)
                 SetInterpolationQuality(&image->Graphics());
             else if (mSimulateAlpha)
                 WhitenMask(*image->Mask());
-            RenderImage = image;
+            Buffers->RenderImage = image;
             // A reduced copy of the other kind cannot be updated from it.
-            if (RenderImageScaled && (RenderImageScaled->HasAlphaChannel() != UseAlpha ||
-                                      RenderImageScaled->DevicePixelRatio() != ratio))
-                RenderImageScaled = nullptr;
+            if (Buffers->RenderImageScaled && (Buffers->RenderImageScaled->HasAlphaChannel() != UseAlpha ||
+                                               Buffers->RenderImageScaled->DevicePixelRatio() != ratio))
+                Buffers->RenderImageScaled = nullptr;
         },
         problem);
     if (!ready) {
@@ -179,13 +181,13 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
         // layer before it gets here, so this is for callers outside a run).
         const std::vector<DoubleRectPtr> rest =
             Vantry::RectSubtract(area, DoubleRect::New(0, 0, size.Width, size.Height));
-        for (const DoubleRectPtr& piece : rest) InvalidRegionsScrolling.Add(piece);
-        if (!rest.empty() && RefreshTimer && RefreshTimer->mode() == host::Timer::Mode::Off)
-            RefreshTimer->setMode(host::Timer::Mode::Single);
+        for (const DoubleRectPtr& piece : rest) Regions->InvalidRegionsScrolling.Add(piece);
+        if (!rest.empty() && Regions->RefreshTimer && Regions->RefreshTimer->mode() == host::Timer::Mode::Off)
+            Regions->RefreshTimer->setMode(host::Timer::Mode::Single);
     }
-    if (!RenderImage) return;  // it cannot be had: the layers are drawn directly
+    if (!Buffers->RenderImage) return;  // it cannot be had: the layers are drawn directly
 
-    const host::PicturePtr render = RenderImage;
+    const host::PicturePtr render = Buffers->RenderImage;
     const bool simulated = !UseAlpha && mSimulateAlpha;
     const IntRect e = edges(*area);
     const host::Rect areaRect(e.x, e.y, e.w, e.h);
@@ -194,8 +196,8 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     bool threw = false;
     auto afterPaint = [&] {
         if (!threw) {
-            if (!FailedScrollingPaints.empty()) FailedScrollingPaints.RemoveWithin(*area);
-        } else if (RetryAfterFailedPaint(FailedScrollingPaints, area)) {
+            if (!Regions->FailedScrollingPaints.empty()) Regions->FailedScrollingPaints.RemoveWithin(*area);
+        } else if (RefreshScheduler::RetryAfterFailedPaint(Regions->FailedScrollingPaints, area)) {
             ListScrollingAgain(area);
         }
     };
@@ -203,7 +205,7 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     if (!simulated) {
         // The host draws straight into the buffer, under a clip to the area:
         // only the area changes, whatever the host draws beyond it.
-        BufferImage = nullptr;
+        Buffers->BufferImage = nullptr;
         // One painter on the buffer for the clear and all the host draws.
         host::PaintSession session(render->Graphics());
         render->Graphics().ClearRect(e.x, e.y, e.w, e.h);
@@ -224,9 +226,9 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
         const bool ready = allocated(
             [&] {
                 const double ratio = BufferRatio();
-                if (needsPicture(BufferImage, size, UseAlpha, ratio)) {
-                    BufferImage = nullptr;
-                    BufferImage = newLayerPicture(size, UseAlpha, ratio);
+                if (needsPicture(Buffers->BufferImage, size, UseAlpha, ratio)) {
+                    Buffers->BufferImage = nullptr;
+                    Buffers->BufferImage = newLayerPicture(size, UseAlpha, ratio);
                 }
             },
             problem);
@@ -234,7 +236,7 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
             LayerBuffersUnavailable("layer buffers", size, problem);
             return;
         }
-        const host::PicturePtr staging = BufferImage;
+        const host::PicturePtr staging = Buffers->BufferImage;
         host::Picture& buffer = *staging;
         host::Graphics* mask = &buffer.Mask()->Graphics();
         WhitenMask(*buffer.Mask());
@@ -280,8 +282,8 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     // Without a handler nothing is ever drawn in the drag layer: it keeps
     // no buffer at all.
     if (!events.PaintDragLayer || Closed) {
-        RenderDrag = nullptr;
-        renderDragScaled = nullptr;
+        Buffers->RenderDrag = nullptr;
+        Buffers->renderDragScaled = nullptr;
         return;
     }
 
@@ -290,17 +292,17 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     const bool ready = allocated(
         [&] {
             const double ratio = BufferRatio();
-            if (!needsPicture(RenderDrag, size, UseAlpha, ratio)) return;
-            RenderDrag = nullptr;
+            if (!needsPicture(Buffers->RenderDrag, size, UseAlpha, ratio)) return;
+            Buffers->RenderDrag = nullptr;
             host::PicturePtr drag = newLayerPicture(size, UseAlpha, ratio);
             if (UseAlpha)
                 SetInterpolationQuality(&drag->Graphics());
             else
                 WhitenMask(*drag->Mask());
-            RenderDrag = drag;
-            if (renderDragScaled &&
-                (renderDragScaled->HasAlphaChannel() != UseAlpha || renderDragScaled->DevicePixelRatio() != ratio))
-                renderDragScaled = nullptr;
+            Buffers->RenderDrag = drag;
+            if (Buffers->renderDragScaled && (Buffers->renderDragScaled->HasAlphaChannel() != UseAlpha ||
+                                              Buffers->renderDragScaled->DevicePixelRatio() != ratio))
+                Buffers->renderDragScaled = nullptr;
             fresh = true;
         },
         problem);
@@ -312,7 +314,7 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     // A buffer made anew is drawn whole: the host's drag layer holds the
     // few objects being dragged, wherever they are.
     if (fresh) area = DoubleRect::New(0, 0, size.Width, size.Height);
-    const host::PicturePtr dragPicture = RenderDrag;
+    const host::PicturePtr dragPicture = Buffers->RenderDrag;
     host::Picture& drag = *dragPicture;
     const IntRect e = edges(*area);
     bool drawn = false;
@@ -332,14 +334,14 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     if (threw) {
         // The area is drawn empty, and tried once more by the next run; the
         // rest of the layer stays as it is.
-        if (RetryAfterFailedPaint(FailedDragPaints, area)) {
-            InvalidRegionsDrag.Add(area->Clone());
-            if (RefreshTimer && RefreshTimer->mode() == host::Timer::Mode::Off)
-                RefreshTimer->setMode(host::Timer::Mode::Single);
+        if (RefreshScheduler::RetryAfterFailedPaint(Regions->FailedDragPaints, area)) {
+            Regions->InvalidRegionsDrag.Add(area->Clone());
+            if (Regions->RefreshTimer && Regions->RefreshTimer->mode() == host::Timer::Mode::Off)
+                Regions->RefreshTimer->setMode(host::Timer::Mode::Single);
         }
         drawn = true;
-    } else if (!FailedDragPaints.empty()) {
-        FailedDragPaints.RemoveWithin(*area);
+    } else if (!Regions->FailedDragPaints.empty()) {
+        Regions->FailedDragPaints.RemoveWithin(*area);
     }
     if (drawn) {
         if (mZoom < 1)
@@ -351,15 +353,15 @@ void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
 
     // Nothing in the drag layer: it is empty as a whole, and needs no buffer
     // until the host draws in it again.
-    RenderDrag = nullptr;
-    renderDragScaled = nullptr;
+    Buffers->RenderDrag = nullptr;
+    Buffers->renderDragScaled = nullptr;
 }
 
 void Driftpane::LayerBuffersUnavailable(const char* which, const host::Size& size, const std::string& problem) {
     host::Warn("driftpane: no %s for content of %d x %d pixels (%s); its layers are drawn directly\n",
                  which, size.Width, size.Height, problem.c_str());
-    UnbufferedLayerSize = size;
-    LayerAllocationFailed = true;
+    Buffers->UnbufferedLayerSize = size;
+    Buffers->LayerAllocationFailed = true;
     ContentBuffered();
 }
 

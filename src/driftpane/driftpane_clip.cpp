@@ -6,6 +6,7 @@
 // the calls in last-in first-out order on the same graphics or picture.
 #include "driftpane/driftpane.h"
 #include "host/errors.h"
+#include "render/layerbuffers.h"
 
 namespace driftpane {
 
@@ -39,8 +40,8 @@ void Driftpane::SetInterpolationQuality(host::Graphics* g) {
     if (g) g->setInterpolation(Interpolation);
 }
 
-void Driftpane::WhitenMask(host::Picture& p) { p.RGBSurface().Transform(TransWhite); }
+void Driftpane::WhitenMask(host::Picture& p) { p.RGBSurface().Transform(Buffers->TransWhite); }
 
-void Driftpane::BlackenMask(host::Picture& p) { p.RGBSurface().Transform(TransBlack); }
+void Driftpane::BlackenMask(host::Picture& p) { p.RGBSurface().Transform(Buffers->TransBlack); }
 
 }  // namespace driftpane

@@ -10,6 +10,7 @@
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/services.h"
+#include "input/pointerstate.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
@@ -25,12 +26,12 @@ host::Point pointerInView(const host::Canvas& canvas) {
 }  // namespace
 
 bool Driftpane::CheckEdgeScroll() {
-    if (MouseDownOverlay || Closed) return false;
+    if (Pointer->MouseDownOverlay || Closed) return false;
     const host::Point p = pointerInView(*this);
     // The right and bottom edges themselves count as inside.
     const bool outside = p.X < 0 || p.Y < 0 || p.X > Width() || p.Y > Height();
     if (outside) {
-        host::Timer& timer = host::Deref(DragScrollTimer, "edge-scroll timer");
+        host::Timer& timer = host::Deref(Pointer->DragScrollTimer, "edge-scroll timer");
         if (timer.mode() == host::Timer::Mode::Off) timer.setMode(host::Timer::Mode::Multiple);
     }
     return outside;
@@ -52,11 +53,11 @@ void Driftpane::DragScrollTimerRun(host::Timer* sender) {
     const std::shared_ptr<bool> alive = Alive;
     raise(events.MouseUpScrollingLayer, ContentX(p.X), ContentY(p.Y));
     if (Gone(alive, this)) return;
-    MouseDownOverlay = false;
+    Pointer->MouseDownOverlay = false;
 }
 
 void Driftpane::doEdgeScroll() {
-    if (MouseInScrollerH || MouseInScrollerV || !ScrollOnEdgeDrag) return;
+    if (Pointer->MouseInScrollerH || Pointer->MouseInScrollerV || !Pointer->ScrollOnEdgeDrag) return;
 
     const host::Point p = pointerInView(*this);
     const double px = p.X, py = p.Y;

@@ -8,6 +8,7 @@
 #include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 #include "host/services.h"
+#include "input/pointerstate.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
@@ -21,22 +22,22 @@ constexpr double kVerticalStepVelocity = 5;
 
 void Driftpane::MouseMove(Int32 x, Int32 y) {
     if (host::services().MouseButtonDown()) return;
-    if (x == lastmx && y == lastmy) return;
-    lastmx = x;
-    lastmy = y;
+    if (x == Pointer->lastmx && y == Pointer->lastmy) return;
+    Pointer->lastmx = x;
+    Pointer->lastmy = y;
 
     if (host::Deref(ScrollH, "horizontal scroller").MouseMove(x, y)) {
-        MouseInScrollerH = true;
-        MouseInScrollerV = false;
+        Pointer->MouseInScrollerH = true;
+        Pointer->MouseInScrollerV = false;
         return;
     }
     if (host::Deref(ScrollV, "vertical scroller").MouseMove(x, y)) {
-        MouseInScrollerV = true;
-        MouseInScrollerH = false;
+        Pointer->MouseInScrollerV = true;
+        Pointer->MouseInScrollerH = false;
         return;
     }
-    MouseInScrollerH = false;
-    MouseInScrollerV = false;
+    Pointer->MouseInScrollerH = false;
+    Pointer->MouseInScrollerV = false;
     const std::shared_ptr<bool> alive = AliveToken();
     if (raise(events.MouseMoveOverlayLayer, x, y) || Gone(alive, this)) return;
     raise(events.MouseMoveScrollingLayer, ContentX(x), ContentY(y));
@@ -45,30 +46,30 @@ void Driftpane::MouseMove(Int32 x, Int32 y) {
 bool Driftpane::MouseDown(Int32 x, Int32 y) {
     const Operation op(*this);
     // The last move decides which scroller, if any, takes the press.
-    if (MouseInScrollerH) return host::Deref(ScrollH, "horizontal scroller").MouseDown(x, y);
-    if (MouseInScrollerV) return host::Deref(ScrollV, "vertical scroller").MouseDown(x, y);
+    if (Pointer->MouseInScrollerH) return host::Deref(ScrollH, "horizontal scroller").MouseDown(x, y);
+    if (Pointer->MouseInScrollerV) return host::Deref(ScrollV, "vertical scroller").MouseDown(x, y);
     const std::shared_ptr<bool> alive = AliveToken();
     const bool overlay = raise(events.MouseDownOverlayLayer, x, y);
     if (Gone(alive, this)) return overlay;
-    MouseDownOverlay = overlay;
+    Pointer->MouseDownOverlay = overlay;
     if (overlay) return true;
     return raise(events.MouseDownScrollingLayer, ContentX(x), ContentY(y));
 }
 
 void Driftpane::MouseDrag(Int32 x, Int32 y) {
     const Operation op(*this);
-    if (x == LastX && y == LastY) return;
-    if (0 < x && x < Width()) LastX = x;
-    if (0 < y && y < Height()) LastY = y;
+    if (x == Pointer->LastX && y == Pointer->LastY) return;
+    if (0 < x && x < Width()) Pointer->LastX = x;
+    if (0 < y && y < Height()) Pointer->LastY = y;
 
     // Outside the control the edge-scroll timer takes the drag over.
     if (CheckEdgeScroll()) return;
 
-    if (MouseInScrollerH) {
+    if (Pointer->MouseInScrollerH) {
         host::Deref(ScrollH, "horizontal scroller").MouseDrag(x, y);
-    } else if (MouseInScrollerV) {
+    } else if (Pointer->MouseInScrollerV) {
         host::Deref(ScrollV, "vertical scroller").MouseDrag(x, y);
-    } else if (MouseDownOverlay) {
+    } else if (Pointer->MouseDownOverlay) {
         raise(events.MouseDragOverlayLayer, x, y);
     } else {
         raise(events.MouseDragScrollingLayer, ContentX(x), ContentY(y));
@@ -80,8 +81,8 @@ void Driftpane::MouseUp(Int32 x, Int32 y) {
     if (host::Deref(ScrollH, "horizontal scroller").MouseMove(x, y)) return;
     if (host::Deref(ScrollV, "vertical scroller").MouseMove(x, y)) return;
 
-    const bool overlay = MouseDownOverlay;
-    MouseDownOverlay = false;
+    const bool overlay = Pointer->MouseDownOverlay;
+    Pointer->MouseDownOverlay = false;
     if (overlay) {
         raise(events.MouseUpOverlayLayer, x, y);
     } else {
@@ -165,21 +166,21 @@ bool Driftpane::DragOver(Int32 x, Int32 y, host::DragItem& obj, Int32 action) {
     // The layer that takes the drop is recorded before each question: the
     // host may close or destroy the control from any of them.
     const std::shared_ptr<bool> alive = AliveToken();
-    DragOverLayer = 0;
+    Pointer->DragOverLayer = 0;
     if (raise(events.DragOver, x, y, obj, action)) return true;
     if (Gone(alive, this)) return false;
-    DragOverLayer = 1;
+    Pointer->DragOverLayer = 1;
     if (raise(events.DragOverOverlayLayer, x, y, obj, action)) return true;
     if (Gone(alive, this)) return false;
-    DragOverLayer = 2;
+    Pointer->DragOverLayer = 2;
     if (raise(events.DragOverScrollingLayer, ContentX(x), ContentY(y), obj, action)) return true;
     if (Gone(alive, this)) return false;
-    DragOverLayer = 0;
+    Pointer->DragOverLayer = 0;
     return false;
 }
 
 void Driftpane::DropObject(host::DragItem& obj, Int32 action) {
-    switch (DragOverLayer) {
+    switch (Pointer->DragOverLayer) {
         case 1: raise(events.DropObjectOverlayLayer, obj, action); break;
         case 2: raise(events.DropObjectScrollingLayer, obj, action); break;
         default: raise(events.DropObject, obj, action); break;

@@ -15,6 +15,8 @@
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/services.h"
+#include "input/pointerstate.h"
+#include "input/trackpadstate.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
@@ -65,8 +67,8 @@ void Driftpane::MoveContentTo(double xOffset, double yOffset) {
     SyncScrollers();
     Scroller& h = host::Deref(ScrollH, "horizontal scroller");
     Scroller& v = host::Deref(ScrollV, "vertical scroller");
-    if (!MouseInScrollerV) v.Show(true);
-    if (!MouseInScrollerH) h.Show(true);
+    if (!Pointer->MouseInScrollerV) v.Show(true);
+    if (!Pointer->MouseInScrollerH) h.Show(true);
     SetZoomPoint(scrollBounds());
     ContentMoved();
 }
@@ -200,23 +202,23 @@ bool Driftpane::Wheel(const host::WheelInput& w) {
         // A trackpad without phases: its own glide after a swipe is a run of
         // shrinking deltas close behind each other, in the direction of the
         // control's glide. That run is dropped.
-        const bool soon = LastWheelMs >= 0 && w.timeMs - LastWheelMs <= kTailGapMs;
+        const bool soon = Trackpad->LastWheelMs >= 0 && w.timeMs - Trackpad->LastWheelMs <= kTailGapMs;
         // A tail starts with a smaller delta in the direction of the glide
         // and goes on, as long as the deltas do not grow, after the glide
         // has ended.
         auto follows = [&](double now, double before, double velocity) {
-            if (now == 0) return before == 0 || InMomentumTail;
+            if (now == 0) return before == 0 || Trackpad->InMomentumTail;
             if (before == 0 || (now > 0) != (before > 0)) return false;
-            if (InMomentumTail) return std::abs(now) <= std::abs(before);
+            if (Trackpad->InMomentumTail) return std::abs(now) <= std::abs(before);
             return velocity != 0 && (now > 0) == (velocity > 0) && std::abs(now) < std::abs(before);
         };
-        InMomentumTail = soon && (w.pixelsX != 0 || w.pixelsY != 0) &&
-                         follows(w.pixelsX, LastWheelX, Scroll->MotionX.velocity) &&
-                         follows(w.pixelsY, LastWheelY, Scroll->MotionY.velocity);
-        LastWheelMs = w.timeMs;
-        LastWheelX = w.pixelsX;
-        LastWheelY = w.pixelsY;
-        if (InMomentumTail) return (w.pixelsX != 0 && scrollsX) || (w.pixelsY != 0 && scrollsY);
+        Trackpad->InMomentumTail = soon && (w.pixelsX != 0 || w.pixelsY != 0) &&
+                                   follows(w.pixelsX, Trackpad->LastWheelX, Scroll->MotionX.velocity) &&
+                                   follows(w.pixelsY, Trackpad->LastWheelY, Scroll->MotionY.velocity);
+        Trackpad->LastWheelMs = w.timeMs;
+        Trackpad->LastWheelX = w.pixelsX;
+        Trackpad->LastWheelY = w.pixelsY;
+        if (Trackpad->InMomentumTail) return (w.pixelsX != 0 && scrollsX) || (w.pixelsY != 0 && scrollsY);
     }
     if (w.stepsX != 0 || w.stepsY != 0) return MouseWheel(w.x, w.y, w.stepsX, w.stepsY);
     // Less than a step: used when it is on an axis that scrolls.
@@ -229,9 +231,9 @@ bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
     using host::ScrollPhase;
     if (!Scroll->HasBounds()) return false;
     auto touch = [&] {
-        FingersDown = true;
-        FingerSpeedX = FingerSpeedY = 0;
-        LastFingerMs = w.timeMs;
+        Trackpad->FingersDown = true;
+        Trackpad->FingerSpeedX = Trackpad->FingerSpeedY = 0;
+        Trackpad->LastFingerMs = w.timeMs;
         // The fingers hold the content: a glide under way stops, and with
         // it its aim.
         if (Scroll->MotionX.phase != KineticMotion::Phase::Returning) Scroll->MotionX.velocity = 0;
@@ -242,11 +244,11 @@ bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
         case ScrollPhase::Momentum: return true;  // the control glides by itself
         case ScrollPhase::Begin: touch(); return true;
         case ScrollPhase::End: {
-            const bool moving = FingersDown && w.timeMs - LastFingerMs <= kFingerRestMs;
-            FingersDown = false;
+            const bool moving = Trackpad->FingersDown && w.timeMs - Trackpad->LastFingerMs <= kFingerRestMs;
+            Trackpad->FingersDown = false;
             if (!moving) return true;  // the fingers rested before lifting
-            if (Scroll->MaxXOffset() >= 1) Scroll->MotionX.velocity = FingerSpeedX;
-            if (Scroll->MaxYOffset() >= 1) Scroll->MotionY.velocity = FingerSpeedY;
+            if (Scroll->MaxXOffset() >= 1) Scroll->MotionX.velocity = Trackpad->FingerSpeedX;
+            if (Scroll->MaxYOffset() >= 1) Scroll->MotionY.velocity = Trackpad->FingerSpeedY;
             if (Scroll->MotionX.velocity != 0 || Scroll->MotionY.velocity != 0)
                 host::Deref(Scroll->MoverTimerX, "motion timer").setMode(host::Timer::Mode::Multiple);
             return true;
@@ -254,7 +256,7 @@ bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
         default: break;
     }
     // Update: the content follows the fingers.
-    if (!FingersDown) touch();
+    if (!Trackpad->FingersDown) touch();
     if (w.stepsX != 0 || w.stepsY != 0) {
         const std::shared_ptr<bool> alive = AliveToken();
         if (raise(events.MouseWheelOverlayLayer, w.x, w.y, w.stepsX, w.stepsY) || Gone(alive, this)) return true;
@@ -265,16 +267,16 @@ bool Driftpane::TrackpadWheel(const host::WheelInput& w) {
     const double dx = w.pixelsX != 0 ? w.pixelsX : w.notchesX * 3 * kLinePixels;
     const double dy = w.pixelsY != 0 ? w.pixelsY : w.notchesY * 3 * kLinePixels;
     const bool useX = dx != 0 && Scroll->MaxXOffset() >= 1, useY = dy != 0 && Scroll->MaxYOffset() >= 1;
-    const double dt = double(std::max<std::int64_t>(1, w.timeMs - LastFingerMs));
+    const double dt = double(std::max<std::int64_t>(1, w.timeMs - Trackpad->LastFingerMs));
     auto speed = [&](double old, double d) {
         const double now = d / dt * kTickMs;
         // The first movement, or the first after a rest, sets the speed.
-        if (old == 0 || w.timeMs - LastFingerMs > kFingerRestMs) return now;
+        if (old == 0 || w.timeMs - Trackpad->LastFingerMs > kFingerRestMs) return now;
         return old + (now - old) * kFingerSpeedWeight;
     };
-    FingerSpeedX = useX ? speed(FingerSpeedX, dx) : 0;
-    FingerSpeedY = useY ? speed(FingerSpeedY, dy) : 0;
-    LastFingerMs = w.timeMs;
+    Trackpad->FingerSpeedX = useX ? speed(Trackpad->FingerSpeedX, dx) : 0;
+    Trackpad->FingerSpeedY = useY ? speed(Trackpad->FingerSpeedY, dy) : 0;
+    Trackpad->LastFingerMs = w.timeMs;
     if (!useX && !useY) return dx == 0 && dy == 0;
     Scroll->MotionX.phase = useX ? KineticMotion::Phase::Rest : Scroll->MotionX.phase;
     Scroll->MotionY.phase = useY ? KineticMotion::Phase::Rest : Scroll->MotionY.phase;

@@ -13,6 +13,7 @@
 #include "driftpane/driftpane.h"
 #include "driftpane/scrollmodel.h"
 #include "host/errors.h"
+#include "input/pointerstate.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
@@ -43,8 +44,8 @@ void Driftpane::DoMoveBounds(host::Timer* sender) {
     } else if (!hidden) {
         // The scrollers appear while the content moves, except one that the
         // pointer is on.
-        if (!MouseInScrollerV) host::Deref(ScrollV, "vertical scroller").Show(true);
-        if (!MouseInScrollerH) host::Deref(ScrollH, "horizontal scroller").Show(true);
+        if (!Pointer->MouseInScrollerV) host::Deref(ScrollV, "vertical scroller").Show(true);
+        if (!Pointer->MouseInScrollerH) host::Deref(ScrollH, "horizontal scroller").Show(true);
     }
 
     if (Scroll->HasBounds()) {

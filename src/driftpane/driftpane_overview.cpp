@@ -12,6 +12,8 @@
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/timer.h"
+#include "render/refreshscheduler.h"
+#include "render/zoombuild.h"
 
 namespace driftpane {
 
@@ -33,21 +35,19 @@ constexpr double kOverviewRunMs = 8;
 
 }  // namespace
 
-void Driftpane::MarkOverview(const DoubleRect& area) { OverviewPending.Add(area.Clone()); }
+void Driftpane::MarkOverview(const DoubleRect& area) { Build->OverviewPending.Add(area.Clone()); }
 
 bool Driftpane::OverviewReady() const {
-    return Overview && OverviewPending.empty() && mScrollingLayerSize && OverviewScale > 0 &&
-           Overview->Width() == std::max(1, int(std::ceil(mScrollingLayerSize->Width * OverviewScale))) &&
-           Overview->Height() == std::max(1, int(std::ceil(mScrollingLayerSize->Height * OverviewScale)));
+    return Build->Overview && Build->OverviewPending.empty() && mScrollingLayerSize && Build->OverviewScale > 0 &&
+           Build->Overview->Width() == std::max(1, int(std::ceil(mScrollingLayerSize->Width * Build->OverviewScale))) &&
+           Build->Overview->Height() == std::max(1, int(std::ceil(mScrollingLayerSize->Height * Build->OverviewScale)));
 }
 
 bool Driftpane::OverviewKept() {
     return mrenderMode != Mode::Vector && UseAlpha && mScrollingLayerSize && ContentBuffered();
 }
 
-bool Driftpane::OverviewWaiting() {
-    return Overview && !OverviewPending.empty() && OverviewKept();
-}
+bool Driftpane::OverviewWaiting() { return Build->Overview && !Build->OverviewPending.empty() && OverviewKept(); }
 
 bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     if (!OverviewKept()) return true;
@@ -58,28 +58,29 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     const double scale = std::min(kOverviewScale, std::sqrt(kOverviewPixels / area));
     const int w = std::max(1, int(std::ceil(size.Width * scale)));
     const int h = std::max(1, int(std::ceil(size.Height * scale)));
-    if (!Overview || Overview->Width() != w || Overview->Height() != h || OverviewScale != scale) {
-        Overview = nullptr;
-        OverviewPending.clear();
+    if (!Build->Overview || Build->Overview->Width() != w || Build->Overview->Height() != h ||
+        Build->OverviewScale != scale) {
+        Build->Overview = nullptr;
+        Build->OverviewPending.clear();
         try {
-            Overview = host::Picture::NewAlpha(w, h, 1);
+            Build->Overview = host::Picture::NewAlpha(w, h, 1);
         } catch (const host::PictureError&) {
             return true;  // the zoom change then shows the content as it is rendered
         } catch (const std::bad_alloc&) {
             return true;
         }
-        OverviewScale = scale;
-        OverviewPending.Add(DoubleRect::New(0, 0, size.Width, size.Height));
+        Build->OverviewScale = scale;
+        Build->OverviewPending.Add(DoubleRect::New(0, 0, size.Width, size.Height));
     }
-    if (OverviewPending.empty()) return true;
+    if (Build->OverviewPending.empty()) return true;
     // Kept here: the host may destroy the control from its paint event.
-    const host::PicturePtr overview = Overview;
+    const host::PicturePtr overview = Build->Overview;
     host::Graphics& g = overview->Graphics();
     // One painter for every area.
     host::PaintSession session(g);
     const double start = host::MonotonicMs();
     std::vector<DoubleRectPtr> pieces;
-    for (const DoubleRectPtr& e : OverviewPending.TakeAll())
+    for (const DoubleRectPtr& e : Build->OverviewPending.TakeAll())
         for (DoubleRectPtr& piece : Vantry::RectTiles(*e, kOverviewPiece)) pieces.push_back(piece);
     // Pieces not rendered wait for the next run: those beyond the run's
     // time, and when something fails outside the host's paint, the piece it
@@ -87,7 +88,7 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     // tried once more by the next run.
     std::size_t i = 0;
     auto keepTheRest = [&] {
-        for (; i < pieces.size(); ++i) OverviewPending.Add(pieces[i]);
+        for (; i < pieces.size(); ++i) Build->OverviewPending.Add(pieces[i]);
     };
     try {
         for (; i < pieces.size(); ++i) {
@@ -109,9 +110,9 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
             RaiseBufferPaint("paint scrolling layer", events.PaintScrollingLayer, g, nullptr, area, scale, threw);
             if (Gone(alive, this)) return false;  // nothing of the control is touched any more
             if (!threw) {
-                if (!FailedOverviewPaints.empty()) FailedOverviewPaints.RemoveWithin(*area);
-            } else if (RetryAfterFailedPaint(FailedOverviewPaints, area)) {
-                OverviewPending.Add(pieces[i]);
+                if (!Regions->FailedOverviewPaints.empty()) Regions->FailedOverviewPaints.RemoveWithin(*area);
+            } else if (RefreshScheduler::RetryAfterFailedPaint(Regions->FailedOverviewPaints, area)) {
+                Build->OverviewPending.Add(pieces[i]);
             }
         }
     } catch (...) {

@@ -23,6 +23,10 @@
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/timer.h"
+#include "render/layerbuffers.h"
+#include "render/refreshscheduler.h"
+#include "render/screenrecord.h"
+#include "render/zoombuild.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
@@ -54,11 +58,11 @@ void drawAt(host::Graphics& g, const host::Picture& p, const host::Rect& a) {
 
 bool Driftpane::FollowScreenRatio() {
     const double ratio = BufferRatio();
-    const host::PicturePtr& existing = RenderImage ? RenderImage : RenderDrag;
+    const host::PicturePtr& existing = Buffers->RenderImage ? Buffers->RenderImage : Buffers->RenderDrag;
     if (!existing || existing->DevicePixelRatio() == ratio) return false;
     // Rebuilt at once, in the device pixels of the new screen.
     Refresh(false);
-    RefreshTimerRun(RefreshTimer.get());
+    RefreshTimerRun(Regions->RefreshTimer.get());
     return true;
 }
 
@@ -74,11 +78,11 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     // Painting in another layout than the one the screen is known to show
     // (the bounds were changed without a repaint of the whole control):
     // the screen can no longer be shifted until it is repainted whole.
-    if (!SameLayout(Screen, CurrentLayout())) Screen.known = false;
-    ViewBufferGraphics = &g;
+    if (!ScreenLayout::SameLayout(OnScreen->Screen, CurrentLayout())) OnScreen->Screen.known = false;
+    Buffers->ViewBufferGraphics = &g;
     // The paint's graphics lives no longer than the paint.
     ScopeExit forgetGraphics([this, alive] {
-        if (*alive) ViewBufferGraphics = nullptr;
+        if (*alive) Buffers->ViewBufferGraphics = nullptr;
     });
 
     const double z = mZoom;
@@ -96,25 +100,26 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     const bool simulated = !UseAlpha && mSimulateAlpha;
     // The content layers are drawn by the host when the mode keeps no
     // buffers at this zoom, or when the content cannot be buffered.
-    const bool buffersInUse = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && z < 1);
+    const bool buffersInUse = BuffersInUse(mrenderMode, z);
     // After a zoom change below 1 the content in view that the buffers do
     // not hold yet is rendered piece by piece: until then the host draws
     // those pieces directly, and the rest comes from the reduced copies
     // (all of it from the host when there is no reduced copy to show).
-    const bool building = z < 1 && !DeferredRegionsScrolling.empty();
+    const bool building = z < 1 && !Build->DeferredRegionsScrolling.empty();
     // Until then, when the zoom change found an overview of the whole layer,
     // the content in view comes from it instead.
-    const bool preview = z < 1 && ZoomPreview && Overview && OverviewKept();
-    const bool direct = !preview && (!buffersInUse || !mScrollingLayerSize || !ContentBuffered() ||
-                                     (z < 1 && DirectUntilBuilt) ||
-                                     (building && (!UseAlpha || !RenderImageScaled || !LayerBufferCurrent(RenderImage))));
+    const bool preview = z < 1 && Build->ZoomPreview && Build->Overview && OverviewKept();
+    const bool direct =
+        !preview &&
+        (!buffersInUse || !mScrollingLayerSize || !ContentBuffered() || (z < 1 && Build->DirectUntilBuilt) ||
+         (building && (!UseAlpha || !Buffers->RenderImageScaled || !LayerBufferCurrent(Buffers->RenderImage))));
     // The pieces still waiting (content coordinates), joined along rows and
     // then down columns of the same span, so that the host is asked for a
     // few areas rather than for every piece.
     std::vector<DoubleRect> waiting;
     if (building && !direct && !preview) {
         std::vector<DoubleRect> rows;
-        for (const DoubleRectPtr& e : DeferredRegionsScrolling) {
+        for (const DoubleRectPtr& e : Build->DeferredRegionsScrolling) {
             if (!rows.empty() && rows.back().top() == e->top() && rows.back().height() == e->height() &&
                 rows.back().right() == e->left())
                 rows.back().setWidth(rows.back().width() + e->width());
@@ -148,15 +153,15 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     auto buildZoomBuffer = [&](const host::Rect& A, const host::Rect& r) -> bool {
         const Int32 bw = r.Width;
         const Int32 bh = r.Height;
-        if (!ZoomBuffer || ZoomBuffer->Width() != bw || ZoomBuffer->Height() != bh ||
-            !ZoomBuffer->HasAlphaChannel() || ZoomBuffer->DevicePixelRatio() != ratio) {
-            ZoomBuffer = nullptr;
+        if (!Buffers->ZoomBuffer || Buffers->ZoomBuffer->Width() != bw || Buffers->ZoomBuffer->Height() != bh ||
+            !Buffers->ZoomBuffer->HasAlphaChannel() || Buffers->ZoomBuffer->DevicePixelRatio() != ratio) {
+            Buffers->ZoomBuffer = nullptr;
             const char* problem = nullptr;
             std::string what;
             try {
                 host::PicturePtr p = host::Picture::NewAlpha(bw, bh, ratio);
                 SetInterpolationQuality(&p->Graphics());
-                ZoomBuffer = p;
+                Buffers->ZoomBuffer = p;
             } catch (const host::PictureError& e) {
                 what = e.what();
                 problem = what.c_str();
@@ -164,16 +169,16 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                 problem = "out of memory";
             }
             if (problem) {
-                if (!ZoomBufferFailed)
+                if (!Buffers->ZoomBufferFailed)
                     host::Warn("driftpane: no zoom buffer of %d x %d pixels (%s); the content is drawn "
                                          "directly\n",
                                  bw, bh, problem);
-                ZoomBufferFailed = true;
+                Buffers->ZoomBufferFailed = true;
                 return false;
             }
-            ZoomBufferFailed = false;
+            Buffers->ZoomBufferFailed = false;
         }
-        host::Graphics& zg = ZoomBuffer->Graphics();
+        host::Graphics& zg = Buffers->ZoomBuffer->Graphics();
         // The area in buffer pixels: buffer x = (view x - sb.left) / z - r.Left.
         const DoubleRect& sb = Scroll->Rect();
         const double bx = std::floor((A.Left - sb.left()) / z) - r.Left;
@@ -183,8 +188,8 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                                std::ceil(A.Height / z) + 2 * kMargin + 1);
         zg.ClearRect(0, 0, bw, bh);
         if (simulated && mImage) zg.DrawPicture(*mImage, 0, 0, bw, bh, r.Left, r.Top, bw, bh);
-        if (RenderImage) zg.DrawPicture(*RenderImage, 0, 0, bw, bh, r.Left, r.Top, bw, bh);
-        if (RenderDrag) zg.DrawPicture(*RenderDrag, 0, 0, bw, bh, r.Left, r.Top, bw, bh);
+        if (Buffers->RenderImage) zg.DrawPicture(*Buffers->RenderImage, 0, 0, bw, bh, r.Left, r.Top, bw, bh);
+        if (Buffers->RenderDrag) zg.DrawPicture(*Buffers->RenderDrag, 0, 0, bw, bh, r.Left, r.Top, bw, bh);
         return true;
     };
 
@@ -215,8 +220,8 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         // Raster at zoom 1 over an area wholly within the content, with
         // nothing beneath: the layer buffer, copied, is the cleared area with
         // the buffer drawn on it (where the target allows a copy).
-        const bool copyLayer =
-            Scroll->HasBounds() && z == 1 && !direct && !simulated && !BackdropImage && RenderImage && contentCovers(A);
+        const bool copyLayer = Scroll->HasBounds() && z == 1 && !direct && !simulated && !BackdropImage &&
+                               Buffers->RenderImage && contentCovers(A);
         if (!copyLayer) g.ClearRect(A.Left, A.Top, A.Width, A.Height);
         if (BackdropImage) drawAt(g, *BackdropImage, A);
 
@@ -243,20 +248,20 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
             };
             // False when the host closed or destroyed the control.
             auto raiseContent = [&] {
-                RelativeArea = underArea();
-                raise(events.PaintScrollingLayer, g, noMask, RelativeArea, z, -hl / z, -ht / z);
+                Buffers->RelativeArea = underArea();
+                raise(events.PaintScrollingLayer, g, noMask, Buffers->RelativeArea, z, -hl / z, -ht / z);
                 if (Gone(alive, this)) return false;
-                raise(events.PaintDragLayer, g, noMask, RelativeArea, z, -hl / z, -ht / z);
+                raise(events.PaintDragLayer, g, noMask, Buffers->RelativeArea, z, -hl / z, -ht / z);
                 return !Gone(alive, this);
             };
-            RelativeArea = V;
+            Buffers->RelativeArea = V;
             auto drawScrollingImage = [&] {
                 if (mImage)
                     g.DrawPictureAt(*mImage, sl, st, mImage->Width() * z, mImage->Height() * z, 0, 0,
                                     mImage->Width(), mImage->Height());
             };
             if (z < 1) {
-                RelativeArea = DoubleRect::New(A.Left - sl, A.Top - st, A.Width, A.Height);
+                Buffers->RelativeArea = DoubleRect::New(A.Left - sl, A.Top - st, A.Width, A.Height);
                 if (simulated) drawScrollingImage();
                 if (direct) {
                     if (!simulated) drawScrollingImage();
@@ -271,16 +276,16 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                     if (preview) {
                         // Enlarged from the overview, unsmoothed: it is
                         // shown for a few frames only.
-                        const host::Picture& o = *Overview;
-                        const double k = z / OverviewScale;
+                        const host::Picture& o = *Build->Overview;
+                        const double k = z / Build->OverviewScale;
                         const bool smooth = g.Interpolation();
                         g.setInterpolation(false);
                         const double t0 = host::MonotonicMs();
                         g.DrawPictureAt(o, sl, st, o.Width() * k, o.Height() * k, 0, 0, o.Width(), o.Height());
-                        if (wholeView) PreviewMs = host::MonotonicMs() - t0;
+                        if (wholeView) Build->PreviewMs = host::MonotonicMs() - t0;
                         g.setInterpolation(smooth);
                     } else if (waiting.empty()) {
-                        drawCopy(RenderImageScaled);
+                        drawCopy(Buffers->RenderImageScaled);
                     } else {
                         // The waiting pieces on screen, on whole pixels.
                         std::vector<DoubleRectPtr> hostParts;
@@ -295,28 +300,28 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                         for (const DoubleRectPtr& c :
                              Vantry::RectsOutside({DoubleRect::New(A.Left, A.Top, A.Width, A.Height)}, hostParts)) {
                             auto partClip = clip(g, c->left(), c->top(), c->width(), c->height());
-                            drawCopy(RenderImageScaled);
+                            drawCopy(Buffers->RenderImageScaled);
                         }
                         for (const DoubleRectPtr& h : hostParts) {
                             auto partClip = clip(g, h->left(), h->top(), h->width(), h->height());
                             drawScrollingImage();
-                            RelativeArea = DoubleRect::New((h->left() - hl) / z, (h->top() - ht) / z,
-                                                           h->width() / z, h->height() / z);
-                            raise(events.PaintScrollingLayer, g, noMask, RelativeArea, z, -hl / z, -ht / z);
+                            Buffers->RelativeArea = DoubleRect::New((h->left() - hl) / z, (h->top() - ht) / z,
+                                                                    h->width() / z, h->height() / z);
+                            raise(events.PaintScrollingLayer, g, noMask, Buffers->RelativeArea, z, -hl / z, -ht / z);
                             if (Gone(alive, this)) return;
                         }
-                        RelativeArea = DoubleRect::New(A.Left - sl, A.Top - st, A.Width, A.Height);
+                        Buffers->RelativeArea = DoubleRect::New(A.Left - sl, A.Top - st, A.Width, A.Height);
                     }
-                    drawCopy(renderDragScaled);
+                    drawCopy(Buffers->renderDragScaled);
                 }
             } else if (z == 1 && !direct) {
                 // The layer buffers hold the content as it is on screen: they
                 // are drawn straight, only where the area is.
                 if (simulated) drawScrollingImage();
-                const bool copied = copyLayer && g.CopyPictureAt(*RenderImage, sl, st);
+                const bool copied = copyLayer && g.CopyPictureAt(*Buffers->RenderImage, sl, st);
                 if (copyLayer && !copied) g.ClearRect(A.Left, A.Top, A.Width, A.Height);
-                for (const host::PicturePtr& layer : {RenderImage, RenderDrag})
-                    if (layer && !(copied && layer == RenderImage))
+                for (const host::PicturePtr& layer : {Buffers->RenderImage, Buffers->RenderDrag})
+                    if (layer && !(copied && layer == Buffers->RenderImage))
                         g.DrawPictureAt(*layer, sl, st, layer->Width(), layer->Height(), 0, 0, layer->Width(),
                                         layer->Height());
             } else {
@@ -352,12 +357,12 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                 // The scrolling layer alone is enlarged straight from its
                 // buffer, through the same content rectangle as the zoom
                 // buffer would hold it.
-                const bool layerAlone = !direct && RenderImage && !RenderDrag && !simulated &&
-                                        RenderImage->DevicePixelRatio() == ratio;
+                const bool layerAlone = !direct && Buffers->RenderImage && !Buffers->RenderDrag && !simulated &&
+                                        Buffers->RenderImage->DevicePixelRatio() == ratio;
                 // A buffer enlarged: unsmoothed while the zoom settles.
                 auto enlarge = [&](const host::Picture& buffer, int left, int top) {
                     const bool smooth = g.Interpolation();
-                    if (ZoomSettling) g.setInterpolation(false);
+                    if (Build->ZoomSettling) g.setInterpolation(false);
                     g.DrawPictureAt(buffer, snap(sb.left() + r.Left * z), snap(sb.top() + r.Top * z), r.Width * z,
                                     r.Height * z, left, top, r.Width, r.Height);
                     g.setInterpolation(smooth);
@@ -365,22 +370,22 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
                 if (!direct && (r.Width <= 0 || r.Height <= 0)) {
                     // No content in view: nothing to enlarge.
                 } else if (layerAlone) {
-                    enlarge(*RenderImage, r.Left, r.Top);
-                    ZoomBuffer = nullptr;
+                    enlarge(*Buffers->RenderImage, r.Left, r.Top);
+                    Buffers->ZoomBuffer = nullptr;
                 } else if (direct || !buildZoomBuffer(A, r)) {
                     drawScrollingImage();
                     const double t0 = host::MonotonicMs();
                     if (!raiseContent()) return;
                     if (CoversView(A.Left, A.Top, A.Width, A.Height) && mScrollingLayerSize) {
                         // For the choice of the next zoom change's first frame.
-                        DirectViewMs = host::MonotonicMs() - t0;
-                        DirectViewArea = std::min<double>(mScrollingLayerSize->Width, W / z) *
-                                         std::min<double>(mScrollingLayerSize->Height, H / z);
+                        Build->DirectViewMs = host::MonotonicMs() - t0;
+                        Build->DirectViewArea = std::min<double>(mScrollingLayerSize->Width, W / z) *
+                                                std::min<double>(mScrollingLayerSize->Height, H / z);
                     }
                 } else {
                     // Enlarged at exactly the zoom, its pixel (0, 0) where
                     // content pixel (r.Left, r.Top) lies on screen.
-                    enlarge(*ZoomBuffer, 0, 0);
+                    enlarge(*Buffers->ZoomBuffer, 0, 0);
                 }
             }
         }
@@ -391,16 +396,16 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
         for (int i = 0; i < 2; ++i) {
             const std::shared_ptr<Scroller>& s = i == 0 ? ScrollH : ScrollV;
             if (s && s->Opacity() > 0 && s->Bounds && s->Bounds->Intersects(A)) {
-                DoubleRectPtr& shown = ThumbsOnScreen[std::size_t(i)];
+                DoubleRectPtr& shown = OnScreen->ThumbsOnScreen[std::size_t(i)];
                 shown = shown ? shown->Union(*s->Bounds) : s->Bounds->Clone();
                 s->DrawInto(g);
             }
         }
     }
     if (overlayDrew)
-        OverlayDrewNothing = false;
+        OnScreen->OverlayDrewNothing = false;
     else if (wholeView)
-        OverlayDrewNothing = true;
+        OnScreen->OverlayDrewNothing = true;
     // A whole paint also makes the pictures of hidden thumbs that a scroll
     // can show, so that the first step of a scroll, which shows them, does
     // not.

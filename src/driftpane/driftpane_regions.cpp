@@ -16,6 +16,9 @@
 #include "driftpane/viewport.h"
 #include "host/errors.h"
 #include "host/int32.h"
+#include "render/layerbuffers.h"
+#include "render/refreshscheduler.h"
+#include "render/zoombuild.h"
 
 namespace driftpane {
 
@@ -74,24 +77,16 @@ void Driftpane::invalidateScrolling(double x, double y, double width, double hei
     // the part in view, rendered by the next run, and the hidden pieces,
     // which wait in the list until they scroll into view.
     MarkOverview(*r);
-    InvalidRegionsScrolling.Add(r);
-    ++ScrollingRecordings;
-    InvalidRegionsScrolling.SplitLast(Viewport::Of(*this).VisibleContent());
-    arm(RefreshTimer.get());
+    Regions->InvalidRegionsScrolling.Add(r);
+    ++Regions->ScrollingRecordings;
+    Regions->InvalidRegionsScrolling.SplitLast(Viewport::Of(*this).VisibleContent());
+    arm(Regions->RefreshTimer.get());
 }
 
 void Driftpane::ListScrollingAgain(const DoubleRectPtr& area) {
-    InvalidRegionsScrolling.Add(host::Deref(area, "area").Clone());
-    ++ScrollingRecordings;
-    arm(RefreshTimer.get());
-}
-
-bool Driftpane::RetryAfterFailedPaint(RegionList& failed, const DoubleRectPtr& area) {
-    const DoubleRect& a = host::Deref(area, "area");
-    for (const DoubleRectPtr& e : failed)
-        if (e->Contains(a)) return false;
-    failed.push_back(a.Clone());
-    return true;
+    Regions->InvalidRegionsScrolling.Add(host::Deref(area, "area").Clone());
+    ++Regions->ScrollingRecordings;
+    arm(Regions->RefreshTimer.get());
 }
 
 void Driftpane::invalidateDrag(double x, double y, double width, double height) {
@@ -105,21 +100,21 @@ void Driftpane::invalidateDrag(double x, double y, double width, double height) 
     if (intersects) r = r->Intersection(layer);
 
     // Every overlapping entry is absorbed, even one that contains r.
-    InvalidRegionsDrag.Add(r);
-    arm(RefreshTimer.get());
+    Regions->InvalidRegionsDrag.Add(r);
+    arm(Regions->RefreshTimer.get());
 }
 
 void Driftpane::invalidateStatic(Int32 x, Int32 y, Int32 width, Int32 height) {
-    InvalidRegionsStatic.push_back(DoubleRect::New(x, y, width, height));
-    arm(RefreshTimer.get());
+    Regions->InvalidRegionsStatic.push_back(DoubleRect::New(x, y, width, height));
+    arm(Regions->RefreshTimer.get());
 }
 
 void Driftpane::invalidateArea(DoubleRectPtr area) {
     if (!finite(host::Deref(area, "area"))) return;
     // The containment tests catch rectangles of zero size, which the open
     // overlap test misses. Areas that only touch stay apart.
-    InvalidRegions.Add(area);
-    arm(RefreshTimer.get());
+    Regions->InvalidRegions.Add(area);
+    arm(Regions->RefreshTimer.get());
 }
 
 // ---- Rectangle arithmetic ------------------------------------------------------
@@ -152,10 +147,10 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // A control that cannot be seen renders nothing: what is listed waits
     // until it is shown again (VisibilityChanged).
     if (!Visible()) return;
-    const bool armedBefore = RefreshTimer && RefreshTimer->mode() != host::Timer::Mode::Off;
+    const bool armedBefore = Regions->RefreshTimer && Regions->RefreshTimer->mode() != host::Timer::Mode::Off;
     // Until the build sets up the buffers (DirectUntilBuilt) the host draws
     // the view, and changes reach the screen only.
-    const bool render = (mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1)) && !DirectUntilBuilt;
+    const bool render = BuffersInUse(mrenderMode, mZoom) && !Build->DirectUntilBuilt;
     // Regions are placed with the bounds the next paint shows: a pending
     // layout check (after a zoom or size change) may still move the content.
     if (Scroll->HasBounds()) {
@@ -164,7 +159,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     }
     // Scrolling regions recorded from here on, by the host from its paint
     // events included, are for the next run.
-    const std::size_t recordedBefore = ScrollingRecordings;
+    const std::size_t recordedBefore = Regions->ScrollingRecordings;
 
     // The area on screen of a content region, widened to whole pixels at the
     // current zoom; `z` receives the widened region in content coordinates.
@@ -177,25 +172,25 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
 
     // Scrolling layer: only the parts in view are rendered and consumed;
     // the rest of each region stays listed until it scrolls into view.
-    if (!InvalidRegionsScrolling.empty() && !RenderScrollingInView(render, alive)) return;
+    if (!Regions->InvalidRegionsScrolling.empty() && !RenderScrollingInView(render, alive)) return;
     if (!RenderOverview(alive)) return;
 
     // Drag layer: every entry is consumed (none without scroll bounds).
-    if (!InvalidRegionsDrag.empty()) Scroll->Rect();
-    for (const DoubleRectPtr& e : InvalidRegionsDrag.TakeAll()) {
+    if (!Regions->InvalidRegionsDrag.empty()) Scroll->Rect();
+    for (const DoubleRectPtr& e : Regions->InvalidRegionsDrag.TakeAll()) {
         DoubleRectPtr z;
         DoubleRectPtr s = onScreen(e, z);
         if (render) {
             RedrawDragLayer(z);
             if (Gone(alive, this)) return;
-        } else if (RenderDrag) {
-            LayerBuffersMissedChanges = true;
+        } else if (Buffers->RenderDrag) {
+            Buffers->LayerBuffersMissedChanges = true;
         }
         invalidateArea(s);
     }
 
     // Static overlay: already in view coordinates.
-    std::vector<DoubleRectPtr> statics = InvalidRegionsStatic.TakeAll();
+    std::vector<DoubleRectPtr> statics = Regions->InvalidRegionsStatic.TakeAll();
     while (!statics.empty()) {
         DoubleRectPtr e = statics.back();
         statics.pop_back();
@@ -203,7 +198,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     }
 
     // View areas go to the platform, last first.
-    std::vector<DoubleRectPtr> areas = InvalidRegions.TakeAll();
+    std::vector<DoubleRectPtr> areas = Regions->InvalidRegions.TakeAll();
     while (!areas.empty()) {
         const DoubleRectPtr e = areas.back();
         areas.pop_back();
@@ -217,29 +212,31 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // Left to flush: anything recorded during the run. Scrolling entries
     // that were already waiting out of view arm nothing; the next recording
     // brings them up again.
-    const bool pending = !InvalidRegionsDrag.empty() || !InvalidRegionsStatic.empty() || !InvalidRegions.empty() ||
-                         ScrollingRecordings != recordedBefore || OverviewWaiting();
+    const bool pending = !Regions->InvalidRegionsDrag.empty() || !Regions->InvalidRegionsStatic.empty() ||
+                         !Regions->InvalidRegions.empty() || Regions->ScrollingRecordings != recordedBefore ||
+                         OverviewWaiting();
     if (pending)
-        arm(RefreshTimer.get());
-    else if (!armedBefore && RefreshTimer)
-        RefreshTimer->setMode(host::Timer::Mode::Off);
+        arm(Regions->RefreshTimer.get());
+    else if (!armedBefore && Regions->RefreshTimer)
+        Regions->RefreshTimer->setMode(host::Timer::Mode::Off);
 }
 
 bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& alive) {
-    if (InvalidRegionsScrolling.empty()) return true;
+    if (Regions->InvalidRegionsScrolling.empty()) return true;
     const DoubleRect visible = VisibleContent();
     // While the view is shown from the overview, what comes into view (the
     // layout check after the zoom change may move the content) joins the
     // build.
-    if (render && ZoomPreview && mZoom < 1 && LayerBufferCurrent(RenderImage)) {
+    if (render && Build->ZoomPreview && mZoom < 1 && LayerBufferCurrent(Buffers->RenderImage)) {
         DeferRegionsInView(visible);
         return true;
     }
     // A buffer made anew holds nothing yet: the whole layer is pending then,
     // and only what is in view is rendered now.
     if (render && PrepareRenderImage())
-        InvalidRegionsScrolling.Add(DoubleRect::New(0, 0, mScrollingLayerSize->Width, mScrollingLayerSize->Height));
-    for (const DoubleRectPtr& e : InvalidRegionsScrolling.TakeVisible(visible)) {
+        Regions->InvalidRegionsScrolling.Add(
+            DoubleRect::New(0, 0, mScrollingLayerSize->Width, mScrollingLayerSize->Height));
+    for (const DoubleRectPtr& e : Regions->InvalidRegionsScrolling.TakeVisible(visible)) {
         Scroll->Rect();
         DoubleRectPtr copy = e->Clone();
         const DoubleRectPtr z = ZoomRect(copy);
@@ -248,8 +245,8 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
             DoubleRectPtr area = e;
             RedrawScollingLayer(area);
             if (Gone(alive, this)) return false;
-        } else if (RenderImage) {
-            LayerBuffersMissedChanges = true;
+        } else if (Buffers->RenderImage) {
+            Buffers->LayerBuffersMissedChanges = true;
         }
         invalidateArea(s);
     }
@@ -257,8 +254,8 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
 }
 
 bool Driftpane::RenderPendingInView() {
-    const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
-    if (!buffered || !Scroll->HasBounds() || !mScrollingLayerSize || !RenderImage) return true;
+    const bool buffered = BuffersInUse(mrenderMode, mZoom);
+    if (!buffered || !Scroll->HasBounds() || !mScrollingLayerSize || !Buffers->RenderImage) return true;
     const std::shared_ptr<bool> alive = Alive;
     return RenderScrollingInView(true, alive);
 }
@@ -282,10 +279,11 @@ void Driftpane::VisibilityChanged() {
     if (Closed || !Visible()) return;
     // Shown again: what was recorded while hidden is rendered, and the
     // build goes on.
-    if (!InvalidRegionsScrolling.empty() || !InvalidRegionsDrag.empty() || !InvalidRegionsStatic.empty() ||
-        !InvalidRegions.empty() || OverviewWaiting())
-        arm(RefreshTimer.get());
-    if (!DeferredRegionsScrolling.empty() || !DeferredReductions.empty() || DirectUntilBuilt) StartBuild();
+    if (!Regions->InvalidRegionsScrolling.empty() || !Regions->InvalidRegionsDrag.empty() ||
+        !Regions->InvalidRegionsStatic.empty() || !Regions->InvalidRegions.empty() || OverviewWaiting())
+        arm(Regions->RefreshTimer.get());
+    if (!Build->DeferredRegionsScrolling.empty() || !Build->DeferredReductions.empty() || Build->DirectUntilBuilt)
+        StartBuild();
 }
 
 // ---- Platform overrides and the layers' refresh operations -----------------------------
@@ -294,16 +292,16 @@ void Driftpane::Invalidate(bool) { invalidateArea(DoubleRect::New(0, 0, Width(),
 
 void Driftpane::Refresh(bool) {
     ZoomRectComplete = nullptr;
-    RenderDrag = nullptr;
-    RenderImage = nullptr;
-    RenderImageScaled = nullptr;
-    renderDragScaled = nullptr;
+    Buffers->RenderDrag = nullptr;
+    Buffers->RenderImage = nullptr;
+    Buffers->RenderImageScaled = nullptr;
+    Buffers->renderDragScaled = nullptr;
     // The buffers are made anew by the next run that redraws a layer, which
     // renders what is in view and lists the rest of the layer for later.
     // While the screen is painted from them, record the visible part of both
     // layers so that such a run follows: otherwise the content would stay
     // missing until the host happened to record something.
-    const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
+    const bool buffered = BuffersInUse(mrenderMode, mZoom);
     if (mScrollingLayerSize && Scroll->HasBounds() && buffered) {
         const DoubleRect v = Viewport::Of(*this).VisibleContent();
         invalidateScrolling(v.left(), v.top(), v.width(), v.height());

@@ -26,6 +26,8 @@
 #include "driftpane/driftpane.h"
 #include "driftpane/scrollmodel.h"
 #include "host/int32.h"
+#include "render/refreshscheduler.h"
+#include "render/screenrecord.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
@@ -50,7 +52,7 @@ double Driftpane::SnappedTop() const {
     return Scroll->HasBounds() ? std::round(Scroll->Rect().top() * ratio) / ratio : 0;
 }
 
-Driftpane::ScreenLayout Driftpane::CurrentLayout() const {
+ScreenLayout Driftpane::CurrentLayout() const {
     ScreenLayout s;
     if (!Scroll->HasBounds()) return s;
     const Vantry::DoubleRect bounds = Scroll->Rect();
@@ -59,7 +61,7 @@ Driftpane::ScreenLayout Driftpane::CurrentLayout() const {
     s.hostLeft = std::round(bounds.left());
     s.hostTop = std::round(bounds.top());
     // Where the host draws the content itself, the pictures go with it.
-    const bool direct = mrenderMode == Mode::Vector || (mrenderMode == Mode::Hybrid && mZoom >= 1);
+    const bool direct = !BuffersInUse(mrenderMode, mZoom);
     s.left = direct ? s.hostLeft : SnappedLeft();
     s.top = direct ? s.hostTop : SnappedTop();
     s.width = bounds.width();
@@ -72,20 +74,9 @@ Driftpane::ScreenLayout Driftpane::CurrentLayout() const {
     return s;
 }
 
-// Whether two layouts differ at most in the content's position.
-bool Driftpane::SameMapping(const ScreenLayout& a, const ScreenLayout& b) {
-    return a.known && b.known && a.width == b.width && a.height == b.height && a.zoom == b.zoom &&
-           a.mode == b.mode && a.viewWidth == b.viewWidth && a.viewHeight == b.viewHeight && a.ratio == b.ratio;
-}
-
-bool Driftpane::SameLayout(const ScreenLayout& a, const ScreenLayout& b) {
-    return SameMapping(a, b) && a.left == b.left && a.top == b.top && a.hostLeft == b.hostLeft &&
-           a.hostTop == b.hostTop;
-}
-
 bool Driftpane::ScreenShiftable() const {
     if (BackdropImage || Backdrop || mOverlayImage) return false;
-    if (events.PaintOverlayLayer && !OverlayDrewNothing) return false;
+    if (events.PaintOverlayLayer && !OnScreen->OverlayDrewNothing) return false;
     return true;
 }
 
@@ -101,7 +92,7 @@ void Driftpane::InvalidateCovering(const DoubleRect& area) {
 
 void Driftpane::PlatformInvalidate(Int32 x, Int32 y, Int32 width, Int32 height, bool eraseBackground) {
     // The whole control is repainted in the layout of the moment.
-    if (CoversView(x, y, width, height)) Screen = CurrentLayout();
+    if (CoversView(x, y, width, height)) OnScreen->Screen = CurrentLayout();
     host::Canvas::PlatformInvalidate(x, y, width, height, eraseBackground);
 }
 
@@ -111,20 +102,21 @@ void Driftpane::ContentMoved() {
     const DoubleRect view(0, 0, W, H);
     // A repaint of the whole control already waiting makes a shift useless.
     bool wholePending = false;
-    for (const DoubleRectPtr& e : InvalidRegions)
+    for (const DoubleRectPtr& e : Regions->InvalidRegions)
         if (e->Contains(view)) wholePending = true;
 
     bool shifted = false;
-    if (!wholePending && SameMapping(Screen, now) && ScreenShiftable()) {
-        const double dx = now.left - Screen.left, dy = now.top - Screen.top;
+    if (!wholePending && ScreenLayout::SameMapping(OnScreen->Screen, now) && ScreenShiftable()) {
+        const double dx = now.left - OnScreen->Screen.left, dy = now.top - OnScreen->Screen.top;
         // The host draws from whole logical pixels: they must have moved by
         // the same.
-        const bool exact = now.hostLeft - Screen.hostLeft == dx && now.hostTop - Screen.hostTop == dy;
+        const bool exact =
+            now.hostLeft - OnScreen->Screen.hostLeft == dx && now.hostTop - OnScreen->Screen.hostTop == dy;
         if (exact && dx == 0 && dy == 0) {
             shifted = true;
         } else if (exact && dx == std::round(dx) && dy == std::round(dy) && std::abs(dx) < W && std::abs(dy) < H &&
                    PlatformScroll(host::Int32(dx), host::Int32(dy))) {
-            ++ScreenShifts;
+            ++OnScreen->ScreenShifts;
             shifted = true;
         }
         if (shifted) {
@@ -136,7 +128,7 @@ void Driftpane::ContentMoved() {
                                               r.width() + 2 * kScrollerMargin, r.height() + 2 * kScrollerMargin));
             };
             for (int i = 0; i < 2; ++i) {
-                DoubleRectPtr& painted = ThumbsOnScreen[std::size_t(i)];
+                DoubleRectPtr& painted = OnScreen->ThumbsOnScreen[std::size_t(i)];
                 if (painted) {
                     const DoubleRect carried(painted->left() + dx, painted->top() + dy, painted->width(),
                                              painted->height());
@@ -152,14 +144,14 @@ void Driftpane::ContentMoved() {
         Invalidate(true);
         return;
     }
-    Screen = now;
+    OnScreen->Screen = now;
     // Buffered content that has just come into view is rendered, and the
     // strips handed to the platform, before the platform paints.
     // The run takes the timer's place: the timer is off while it runs, as
     // when it fires, so nothing is left armed when nothing is left to do.
-    if (RefreshTimer && RefreshTimer->mode() != host::Timer::Mode::Off) {
-        RefreshTimer->setMode(host::Timer::Mode::Off);
-        RefreshTimerRun(RefreshTimer.get());
+    if (Regions->RefreshTimer && Regions->RefreshTimer->mode() != host::Timer::Mode::Off) {
+        Regions->RefreshTimer->setMode(host::Timer::Mode::Off);
+        RefreshTimerRun(Regions->RefreshTimer.get());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 #include "host/int32.h"
+#include "input/pointerstate.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
@@ -68,8 +69,8 @@ void Driftpane::scrollTo(double x, double y) {
     if (b->Operator_Compare(scrollBounds()) == 0) return;
     setScrollBounds(b);
     SetZoomPoint(b);
-    if (ScrollH && !MouseInScrollerH) ScrollH->Show(true);
-    if (ScrollV && !MouseInScrollerV) ScrollV->Show(true);
+    if (ScrollH && !Pointer->MouseInScrollerH) ScrollH->Show(true);
+    if (ScrollV && !Pointer->MouseInScrollerV) ScrollV->Show(true);
     ContentMoved();
 }
 

@@ -21,6 +21,8 @@
 #include "driftpane/driftpane.h"
 #include "driftpane/scrollmodel.h"
 #include "host/errors.h"
+#include "input/pointerstate.h"
+#include "input/touchstate.h"
 
 namespace driftpane {
 
@@ -128,13 +130,14 @@ void Driftpane::TouchPanBy(double dx, double dy) {
 
 void Driftpane::TouchRelease(bool fling, std::int64_t ms) {
     double vx = 0, vy = 0;
-    if (fling && !TouchSamples.empty() && ms - TouchSamples.back().ms <= kFingerRestMs) {
-        const TouchSample& last = TouchSamples.back();
+    if (fling && !Touches->TouchSamples.empty() && ms - Touches->TouchSamples.back().ms <= kFingerRestMs) {
+        const TouchState::TouchSample& last = Touches->TouchSamples.back();
         // From the oldest position within the window; a single movement in
         // it is measured from the position before.
-        auto first = std::find_if(TouchSamples.begin(), TouchSamples.end(),
-                                  [&](const TouchSample& s) { return last.ms - s.ms <= kVelocityWindowMs; });
-        if (first == std::prev(TouchSamples.end()) && first != TouchSamples.begin()) --first;
+        auto first =
+            std::find_if(Touches->TouchSamples.begin(), Touches->TouchSamples.end(),
+                         [&](const TouchState::TouchSample& s) { return last.ms - s.ms <= kVelocityWindowMs; });
+        if (first == std::prev(Touches->TouchSamples.end()) && first != Touches->TouchSamples.begin()) --first;
         const double dt = double(last.ms - first->ms);
         if (dt > 0) {
             // The content moves with the fingers: its offset runs against them.
@@ -142,8 +145,8 @@ void Driftpane::TouchRelease(bool fling, std::int64_t ms) {
             vy = -(last.y - first->y) / dt * KineticMotion::kStepMs;
         }
     }
-    TouchSamples.clear();
-    TouchFingers.clear();
+    Touches->TouchSamples.clear();
+    Touches->TouchFingers.clear();
     if (!Scroll->HasBounds()) return;
     auto axis = [&](double v, Int32 maxOffset, KineticMotion& m) {
         if (maxOffset < 1) return false;
@@ -168,30 +171,31 @@ bool Driftpane::Touch(const host::TouchInput& t) {
     // Makes `fingers` the ones that pan, from where they are.
     auto anchor = [&](std::vector<host::TouchPoint> fingers) {
         const Centre c = centreOf(fingers);
-        TouchFingers = std::move(fingers);
-        TouchLastX = c.x;
-        TouchLastY = c.y;
-        TouchSpread = c.spread;
-        TouchSamples.assign(1, TouchSample{t.timeMs, c.x, c.y});
+        Touches->TouchFingers = std::move(fingers);
+        Touches->TouchLastX = c.x;
+        Touches->TouchLastY = c.y;
+        Touches->TouchSpread = c.spread;
+        Touches->TouchSamples.assign(1, TouchState::TouchSample{t.timeMs, c.x, c.y});
     };
     // The host's finger lifted (or was taken away) at (x, y).
     auto hostRelease = [&](double x, double y) {
-        const bool overlay = MouseDownOverlay;
-        MouseDownOverlay = false;
-        if (overlay) raise(events.MouseUpOverlayLayer, viewPixel(x), viewPixel(y));
+        const bool overlay = Pointer->MouseDownOverlay;
+        Pointer->MouseDownOverlay = false;
+        if (overlay)
+            raise(events.MouseUpOverlayLayer, viewPixel(x), viewPixel(y));
         else if (Scroll->HasBounds())
             raise(events.MouseUpScrollingLayer, ContentX(x), ContentY(y));
     };
 
     if (t.phase == TouchPhase::Begin) {
         // A touch whose end never came is over.
-        if (TouchOwnerNow == TouchOwner::Host) {
-            hostRelease(TouchLastX, TouchLastY);
+        if (Touches->TouchOwnerNow == TouchState::TouchOwner::Host) {
+            hostRelease(Touches->TouchLastX, Touches->TouchLastY);
             if (Gone(alive, this)) return true;
         }
-        TouchOwnerNow = TouchOwner::None;
-        TouchSamples.clear();
-        TouchFingers.clear();
+        Touches->TouchOwnerNow = TouchState::TouchOwner::None;
+        Touches->TouchSamples.clear();
+        Touches->TouchFingers.clear();
         // The fingers hold the content: a glide or a spring-back under way
         // stops where it is.
         Scroll->Stop();
@@ -219,33 +223,34 @@ bool Driftpane::Touch(const host::TouchInput& t) {
                 if (Gone(alive, this)) return true;
             }
             if (host) {
-                MouseDownOverlay = overlay;
-                TouchOwnerNow = TouchOwner::Host;
-                TouchHostId = p.id;
-                TouchLastX = p.x;
-                TouchLastY = p.y;
+                Pointer->MouseDownOverlay = overlay;
+                Touches->TouchOwnerNow = TouchState::TouchOwner::Host;
+                Touches->TouchHostId = p.id;
+                Touches->TouchLastX = p.x;
+                Touches->TouchLastY = p.y;
                 return true;
             }
         }
-        TouchOwnerNow = TouchOwner::Pan;
+        Touches->TouchOwnerNow = TouchState::TouchOwner::Pan;
         anchor(std::move(down));
         return true;
     }
 
-    switch (TouchOwnerNow) {
-        case TouchOwner::None: return true;
-        case TouchOwner::Ignored:
+    switch (Touches->TouchOwnerNow) {
+        case TouchState::TouchOwner::None: return true;
+        case TouchState::TouchOwner::Ignored:
             if (t.phase == TouchPhase::Update) return true;
-            TouchOwnerNow = TouchOwner::None;
+            Touches->TouchOwnerNow = TouchState::TouchOwner::None;
             TouchRelease(false, t.timeMs);  // back from beyond an edge
             return true;
-        case TouchOwner::Host: {
-            const host::TouchPoint* p = findPoint(t, TouchHostId);
+        case TouchState::TouchOwner::Host: {
+            const host::TouchPoint* p = findPoint(t, Touches->TouchHostId);
             if (t.phase == TouchPhase::Update && p && !p->released) {
-                if (p->x == TouchLastX && p->y == TouchLastY) return true;
-                TouchLastX = p->x;
-                TouchLastY = p->y;
-                if (MouseDownOverlay) raise(events.MouseDragOverlayLayer, viewPixel(p->x), viewPixel(p->y));
+                if (p->x == Touches->TouchLastX && p->y == Touches->TouchLastY) return true;
+                Touches->TouchLastX = p->x;
+                Touches->TouchLastY = p->y;
+                if (Pointer->MouseDownOverlay)
+                    raise(events.MouseDragOverlayLayer, viewPixel(p->x), viewPixel(p->y));
                 else if (Scroll->HasBounds())
                     raise(events.MouseDragScrollingLayer, ContentX(p->x), ContentY(p->y));
                 return true;
@@ -254,27 +259,28 @@ bool Driftpane::Touch(const host::TouchInput& t) {
             // The host's finger lifted (the other fingers then move nothing
             // until all are lifted), or the touch ended or was cancelled.
             if (p && t.phase != TouchPhase::Cancel) {
-                TouchLastX = p->x;
-                TouchLastY = p->y;
+                Touches->TouchLastX = p->x;
+                Touches->TouchLastY = p->y;
             }
-            TouchOwnerNow = t.phase == TouchPhase::Update ? TouchOwner::Ignored : TouchOwner::None;
-            hostRelease(TouchLastX, TouchLastY);
+            Touches->TouchOwnerNow =
+                t.phase == TouchPhase::Update ? TouchState::TouchOwner::Ignored : TouchState::TouchOwner::None;
+            hostRelease(Touches->TouchLastX, Touches->TouchLastY);
             if (Gone(alive, this)) return true;
-            if (TouchOwnerNow == TouchOwner::None) TouchRelease(false, t.timeMs);
+            if (Touches->TouchOwnerNow == TouchState::TouchOwner::None) TouchRelease(false, t.timeMs);
             return true;
         }
-        case TouchOwner::Pan: break;
+        case TouchState::TouchOwner::Pan: break;
     }
 
     if (t.phase == TouchPhase::Cancel) {
-        TouchOwnerNow = TouchOwner::None;
+        Touches->TouchOwnerNow = TouchState::TouchOwner::None;
         TouchRelease(false, t.timeMs);
         return true;
     }
 
     // The panning fingers at their new places (those lifted now at their
     // last ones); a finger the event does not list has not moved.
-    std::vector<host::TouchPoint> moved = TouchFingers;
+    std::vector<host::TouchPoint> moved = Touches->TouchFingers;
     for (host::TouchPoint& f : moved) {
         if (const host::TouchPoint* p = findPoint(t, f.id)) {
             f.x = p->x;
@@ -283,16 +289,17 @@ bool Driftpane::Touch(const host::TouchInput& t) {
     }
     if (!moved.empty()) {
         const Centre c = centreOf(moved);
-        const double dx = c.x - TouchLastX, dy = c.y - TouchLastY;
-        const double factor = moved.size() >= 2 && TouchSpread > 0 && c.spread > 0 ? c.spread / TouchSpread : 1;
-        TouchLastX = c.x;
-        TouchLastY = c.y;
-        TouchSpread = c.spread;
+        const double dx = c.x - Touches->TouchLastX, dy = c.y - Touches->TouchLastY;
+        const double factor =
+            moved.size() >= 2 && Touches->TouchSpread > 0 && c.spread > 0 ? c.spread / Touches->TouchSpread : 1;
+        Touches->TouchLastX = c.x;
+        Touches->TouchLastY = c.y;
+        Touches->TouchSpread = c.spread;
         if (dx != 0 || dy != 0) {
-            TouchSamples.push_back(TouchSample{t.timeMs, c.x, c.y});
+            Touches->TouchSamples.push_back(TouchState::TouchSample{t.timeMs, c.x, c.y});
             // One position before the window is kept (see TouchRelease).
-            while (TouchSamples.size() > 2 && t.timeMs - TouchSamples[1].ms > kVelocityWindowMs)
-                TouchSamples.pop_front();
+            while (Touches->TouchSamples.size() > 2 && t.timeMs - Touches->TouchSamples[1].ms > kVelocityWindowMs)
+                Touches->TouchSamples.pop_front();
             // The content point under the old centre comes under the new
             // one, and a pinch zooms about it.
             TouchPanBy(dx, dy);
@@ -312,18 +319,20 @@ bool Driftpane::Touch(const host::TouchInput& t) {
             if (!p || !p->released) down.push_back(f);
         }
         for (const host::TouchPoint& p : t.points)
-            if (!p.released && std::none_of(TouchFingers.begin(), TouchFingers.end(),
+            if (!p.released && std::none_of(Touches->TouchFingers.begin(), Touches->TouchFingers.end(),
                                             [&](const host::TouchPoint& f) { return f.id == p.id; }))
                 down.push_back(p);
     }
     if (t.phase == TouchPhase::End || down.empty()) {
-        TouchOwnerNow = TouchOwner::None;
+        Touches->TouchOwnerNow = TouchState::TouchOwner::None;
         TouchRelease(true, t.timeMs);
         return true;
     }
     // Fingers put down or lifted: all go on from where they are.
-    if (idsOf(down) != idsOf(TouchFingers)) anchor(std::move(down));
-    else TouchFingers = std::move(down);
+    if (idsOf(down) != idsOf(Touches->TouchFingers))
+        anchor(std::move(down));
+    else
+        Touches->TouchFingers = std::move(down);
     return true;
 }
 

@@ -11,6 +11,9 @@
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/timer.h"
+#include "render/layerbuffers.h"
+#include "render/refreshscheduler.h"
+#include "render/zoombuild.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
@@ -55,39 +58,41 @@ void Driftpane::setZoom(double z) {
             if (Height() < r->height()) r->setTop(Height() / 2.0 - mZoomPoint->Y * z);
         }
         if (z >= 1) {
-            RenderImageScaled = nullptr;
-            renderDragScaled = nullptr;
+            Buffers->RenderImageScaled = nullptr;
+            Buffers->renderDragScaled = nullptr;
         }
         // What the reduced copy held was drawn at the old zoom.
         ZoomRectComplete = nullptr;
         ResumeDeferredRegions();
-        if (ZoomPreview) {
+        if (Build->ZoomPreview) {
             // The view shown from the overview is painted again whatever
             // the new zoom.
-            ZoomPreview = false;
-            DeferredReductions.clear();
+            Build->ZoomPreview = false;
+            Build->DeferredReductions.clear();
         }
-        DirectUntilBuilt = false;
+        Build->DirectUntilBuilt = false;
         setScrollBounds(r);
-        if (RenderImageScaled && UseAlpha)
-            RenderImageScaled->Graphics().ClearRect(0, 0, RenderImageScaled->Width(), RenderImageScaled->Height());
+        if (Buffers->RenderImageScaled && UseAlpha)
+            Buffers->RenderImageScaled->Graphics().ClearRect(0, 0, Buffers->RenderImageScaled->Width(),
+                                                             Buffers->RenderImageScaled->Height());
 
         // Regions recorded out of view stay listed: their content changed
         // whatever the zoom, and they are rendered once they come into view.
-        InvalidRegions.clear();
-        const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && z < 1);
+        Regions->InvalidRegions.clear();
+        const bool buffered = BuffersInUse(mrenderMode, z);
         if (buffered && z < 1 && mrenderMode == Mode::Hybrid && UseAlpha &&
-            (LayerBuffersMissedChanges || !LayerBufferCurrent(RenderImage)) && DirectFirstFrameCheaper(z)) {
+            (Buffers->LayerBuffersMissedChanges || !LayerBufferCurrent(Buffers->RenderImage)) &&
+            DirectFirstFrameCheaper(z)) {
             // Hybrid coming from a zoom where the host drew the view: when
             // the host draws it faster than the overview, it draws the first
             // frame, and the buffers are set up by the build's first tick.
-            DirectUntilBuilt = true;
+            Build->DirectUntilBuilt = true;
             ZoomRectComplete = nullptr;
             StartBuild();
         } else {
             const double t0 = host::MonotonicMs();
             BufferZoomedView(z, true);
-            if (ZoomPreview) PreviewSetupMs = host::MonotonicMs() - t0;
+            if (Build->ZoomPreview) Build->PreviewSetupMs = host::MonotonicMs() - t0;
         }
         if (mrenderMode == Mode::Raster && z > 1 && Interpolation) StartZoomSettling();
         Invalidate(true);
@@ -108,17 +113,17 @@ void Driftpane::BufferZoomedView(double z, bool allowPreview) {
     // layer, the new zoom is shown from them and the host draws nothing.
     // Hybrid mode leaves them alone at a zoom of 1 or more; if the host
     // changed the content meanwhile, they are rebuilt.
-    const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && z < 1);
-    if (buffered && mrenderMode == Mode::Hybrid && LayerBuffersMissedChanges) {
-        RenderImage = nullptr;
-        RenderDrag = nullptr;
-        RenderImageScaled = nullptr;
-        renderDragScaled = nullptr;
+    const bool buffered = BuffersInUse(mrenderMode, z);
+    if (buffered && mrenderMode == Mode::Hybrid && Buffers->LayerBuffersMissedChanges) {
+        Buffers->RenderImage = nullptr;
+        Buffers->RenderDrag = nullptr;
+        Buffers->RenderImageScaled = nullptr;
+        Buffers->renderDragScaled = nullptr;
     }
-    if (buffered) LayerBuffersMissedChanges = false;
-    const bool held = buffered && LayerBufferCurrent(RenderImage);
+    if (buffered) Buffers->LayerBuffersMissedChanges = false;
+    const bool held = buffered && LayerBufferCurrent(Buffers->RenderImage);
     // The list keeps its own copy: the reduction below aligns v in place.
-    if (buffered && !held) InvalidRegionsScrolling.push_back(v->Clone());
+    if (buffered && !held) Regions->InvalidRegionsScrolling.push_back(v->Clone());
     // Below zoom 1 the view shows much more of the layer: what has to
     // be rendered there first is rendered piece by piece after the
     // change, and the host draws the view directly meanwhile. Masked
@@ -134,7 +139,7 @@ void Driftpane::BufferZoomedView(double z, bool allowPreview) {
         // instead, it would be rendered in view at once, on top of the
         // host's drawing of the same frame.
         if (!held && PrepareRenderImage())
-            InvalidRegionsScrolling.Add(DoubleRect::New(0, 0, size.Width, size.Height));
+            Regions->InvalidRegionsScrolling.Add(DoubleRect::New(0, 0, size.Width, size.Height));
         DeferRegionsInView(*v);
     }
     if (z < 1 && mrenderMode != Mode::Vector) {
@@ -143,17 +148,17 @@ void Driftpane::BufferZoomedView(double z, bool allowPreview) {
         ZoomRectComplete = v->Clone();
         DoubleRectPtr area = v->Clone();
         std::vector<DoubleRectPtr> parts;
-        if (!DeferredRegionsScrolling.empty()) parts = HeldParts(*v);
+        if (!Build->DeferredRegionsScrolling.empty()) parts = HeldParts(*v);
         if (preview) {
             // Reduced by the build, the held parts first.
-            if (DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts)
-                DeferredReductions.push_back(area->Clone());
+            if (Build->DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts)
+                Build->DeferredReductions.push_back(area->Clone());
             else
-                DeferredReductions.assign(parts.begin(), parts.end());
+                Build->DeferredReductions.assign(parts.begin(), parts.end());
             if (LayerReducible()) area = ZoomRect(area);
-            ZoomPreview = true;
+            Build->ZoomPreview = true;
             StartBuild();
-        } else if (DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts) {
+        } else if (Build->DeferredRegionsScrolling.empty() || parts.size() > kMostHeldParts) {
             ZoomDrawing(area);
         } else {
             // The pieces waiting to be rendered are reduced once they
@@ -162,7 +167,7 @@ void Driftpane::BufferZoomedView(double z, bool allowPreview) {
             if (LayerReducible()) area = ZoomRect(area);
         }
         ZoomRectComplete = area;
-        if (held && LayerBufferCurrent(RenderDrag)) {
+        if (held && LayerBufferCurrent(Buffers->RenderDrag)) {
             if (UseAlpha) {
                 DoubleRectPtr dragArea = v->Clone();
                 ZoomDragging(dragArea);
@@ -205,52 +210,53 @@ void Driftpane::DeferRegionsInView(const DoubleRect& view) {
     // in it; the rest stays listed until it comes into view. The parts lie
     // within the layer, which the buffers hold: their pieces are as many as
     // the buffers hold pieces, and never more than kMostBuildPieces.
-    const std::vector<DoubleRectPtr> parts = InvalidRegionsScrolling.TakeVisible(view);
+    const std::vector<DoubleRectPtr> parts = Regions->InvalidRegionsScrolling.TakeVisible(view);
     double area = 0;
     for (const DoubleRectPtr& e : parts) area += std::max(0.0, e->width()) * std::max(0.0, e->height());
     const double side = std::max(kBuildPiece, std::sqrt(area / double(kMostBuildPieces)));
     for (const DoubleRectPtr& e : parts) {
-        const std::size_t room = kMostBuildPieces - std::min(kMostBuildPieces, DeferredRegionsScrolling.size());
+        const std::size_t room = kMostBuildPieces - std::min(kMostBuildPieces, Build->DeferredRegionsScrolling.size());
         for (DoubleRectPtr& piece : Vantry::RectTiles(*e, side, std::max<std::size_t>(1, room)))
-            DeferredRegionsScrolling.push_back(std::move(piece));
+            Build->DeferredRegionsScrolling.push_back(std::move(piece));
     }
-    if (DeferredRegionsScrolling.empty()) return;
-    DeferredBuffer = RenderImage;
+    if (Build->DeferredRegionsScrolling.empty()) return;
+    Build->DeferredBuffer = Buffers->RenderImage;
     StartBuild();
 }
 
 void Driftpane::StartBuild() {
-    if (!BuildTimer) {
-        BuildTimer = std::make_unique<host::Timer>();
-        BuildTimer->setPeriod(kBuildPeriodMs);
-        BuildTimer->setAction([this](host::Timer& t) { BuildTimerRun(t); });
+    if (!Build->BuildTimer) {
+        Build->BuildTimer = std::make_unique<host::Timer>();
+        Build->BuildTimer->setPeriod(kBuildPeriodMs);
+        Build->BuildTimer->setAction([this](host::Timer& t) { BuildTimerRun(t); });
     }
-    BuildTimer->setMode(host::Timer::Mode::Multiple);
+    Build->BuildTimer->setMode(host::Timer::Mode::Multiple);
 }
 
 std::vector<Driftpane::DoubleRectPtr> Driftpane::HeldParts(const DoubleRect& area) const {
     // Beyond kStopHeldParts the caller reduces the area whole: the rest of
     // the subtraction is not needed.
-    const std::vector<DoubleRectPtr> holes(DeferredRegionsScrolling.begin(), DeferredRegionsScrolling.end());
+    const std::vector<DoubleRectPtr> holes(Build->DeferredRegionsScrolling.begin(),
+                                           Build->DeferredRegionsScrolling.end());
     return Vantry::RectsOutside({area.Clone()}, holes, kStopHeldParts);
 }
 
 void Driftpane::ResumeDeferredRegions() {
-    for (const DoubleRectPtr& e : DeferredRegionsScrolling) InvalidRegionsScrolling.push_back(e);
-    DeferredRegionsScrolling.clear();
-    if (BuildTimer) BuildTimer->setMode(host::Timer::Mode::Off);
+    for (const DoubleRectPtr& e : Build->DeferredRegionsScrolling) Regions->InvalidRegionsScrolling.push_back(e);
+    Build->DeferredRegionsScrolling.clear();
+    if (Build->BuildTimer) Build->BuildTimer->setMode(host::Timer::Mode::Off);
 }
 
 void Driftpane::BuildTimerRun(host::Timer& t) {
-    const bool buffered = mrenderMode == Mode::Raster || (mrenderMode == Mode::Hybrid && mZoom < 1);
+    const bool buffered = BuffersInUse(mrenderMode, mZoom);
     if (Closed || !buffered || !mScrollingLayerSize || !Scroll->HasBounds()) {
         // Nothing to build into: the regions wait in the list as others do.
         if (!Closed) ResumeDeferredRegions();
         t.setMode(host::Timer::Mode::Off);
-        if (!Closed && (ZoomPreview || DirectUntilBuilt)) {
-            ZoomPreview = false;
-            DirectUntilBuilt = false;
-            DeferredReductions.clear();
+        if (!Closed && (Build->ZoomPreview || Build->DirectUntilBuilt)) {
+            Build->ZoomPreview = false;
+            Build->DirectUntilBuilt = false;
+            Build->DeferredReductions.clear();
             Invalidate(true);
         }
         return;
@@ -262,69 +268,70 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         return;
     }
     const std::shared_ptr<bool> alive = Alive;
-    if (DirectUntilBuilt) {
+    if (Build->DirectUntilBuilt) {
         // The host drew the first frame: the buffers are set up now, and the
         // screen goes on showing the host's drawing of what they miss.
-        DirectUntilBuilt = false;
+        Build->DirectUntilBuilt = false;
         if (mScrollingLayerSize->Width > 0)
             BufferZoomedView(Scroll->Rect().width() / mScrollingLayerSize->Width, false);
         if (Gone(alive, this)) return;
-        if (DeferredRegionsScrolling.empty() && DeferredReductions.empty()) {
+        if (Build->DeferredRegionsScrolling.empty() && Build->DeferredReductions.empty()) {
             t.setMode(host::Timer::Mode::Off);
             Invalidate(true);
             return;
         }
     }
     // A buffer made anew since (by the refresh run) was rendered whole.
-    if (RenderImage && RenderImage != DeferredBuffer.lock()) DeferredRegionsScrolling.clear();
+    if (Buffers->RenderImage && Buffers->RenderImage != Build->DeferredBuffer.lock())
+        Build->DeferredRegionsScrolling.clear();
     const double start = t.Now();
     // The parts the buffer holds are reduced first: they take no rendering.
-    while (!DeferredReductions.empty() && t.Now() - start < kBuildTickMs) {
-        DoubleRectPtr area = DeferredReductions.front();
-        DeferredReductions.pop_front();
+    while (!Build->DeferredReductions.empty() && t.Now() - start < kBuildTickMs) {
+        DoubleRectPtr area = Build->DeferredReductions.front();
+        Build->DeferredReductions.pop_front();
         ZoomDrawing(area);
     }
-    while (!DeferredRegionsScrolling.empty() && t.Now() - start < kBuildTickMs) {
-        DoubleRectPtr area = DeferredRegionsScrolling.front();
-        DeferredRegionsScrolling.pop_front();
+    while (!Build->DeferredRegionsScrolling.empty() && t.Now() - start < kBuildTickMs) {
+        DoubleRectPtr area = Build->DeferredRegionsScrolling.front();
+        Build->DeferredRegionsScrolling.pop_front();
         // A buffer that is made anew is rendered whole at once.
-        const bool whole = !LayerBufferCurrent(RenderImage);
+        const bool whole = !LayerBufferCurrent(Buffers->RenderImage);
         RedrawScollingLayer(area);
         if (Gone(alive, this)) return;
-        if (whole && LayerBufferCurrent(RenderImage)) DeferredRegionsScrolling.clear();
+        if (whole && LayerBufferCurrent(Buffers->RenderImage)) Build->DeferredRegionsScrolling.clear();
     }
-    if (!DeferredRegionsScrolling.empty() || !DeferredReductions.empty()) return;
+    if (!Build->DeferredRegionsScrolling.empty() || !Build->DeferredReductions.empty()) return;
     t.setMode(host::Timer::Mode::Off);
     // Everything is buffered: from now on the screen is painted from it.
-    ZoomPreview = false;
+    Build->ZoomPreview = false;
     Invalidate(true);
 }
 
 bool Driftpane::DirectFirstFrameCheaper(double z) const {
-    if (!(DirectViewMs >= 0) || !(DirectViewArea > 0) || !mScrollingLayerSize) return false;
+    if (!(Build->DirectViewMs >= 0) || !(Build->DirectViewArea > 0) || !mScrollingLayerSize) return false;
     const host::Size& size = *mScrollingLayerSize;
     if (size.Width <= 0 || size.Height <= 0) return false;
     // The content the view shows at z, against what it showed when measured.
     const double area = std::min<double>(size.Width, Width() / z) * std::min<double>(size.Height, Height() / z);
-    const double direct = DirectViewMs * area / DirectViewArea;
-    return direct < (PreviewMs >= 0 ? PreviewMs + PreviewSetupMs : kPreviewGuessMs);
+    const double direct = Build->DirectViewMs * area / Build->DirectViewArea;
+    return direct < (Build->PreviewMs >= 0 ? Build->PreviewMs + Build->PreviewSetupMs : kPreviewGuessMs);
 }
 
 void Driftpane::StartZoomSettling() {
-    ZoomSettling = true;
-    if (!ZoomSettleTimer) {
-        ZoomSettleTimer = std::make_unique<host::Timer>();
-        ZoomSettleTimer->setPeriod(kZoomSettleMs);
-        ZoomSettleTimer->setAction([this](host::Timer& t) { ZoomSettled(t); });
+    Build->ZoomSettling = true;
+    if (!Build->ZoomSettleTimer) {
+        Build->ZoomSettleTimer = std::make_unique<host::Timer>();
+        Build->ZoomSettleTimer->setPeriod(kZoomSettleMs);
+        Build->ZoomSettleTimer->setAction([this](host::Timer& t) { ZoomSettled(t); });
     }
     // Off and on again: the countdown restarts with every change.
-    ZoomSettleTimer->setMode(host::Timer::Mode::Off);
-    ZoomSettleTimer->setMode(host::Timer::Mode::Single);
+    Build->ZoomSettleTimer->setMode(host::Timer::Mode::Off);
+    Build->ZoomSettleTimer->setMode(host::Timer::Mode::Single);
 }
 
 void Driftpane::ZoomSettled(host::Timer&) {
-    if (Closed || !ZoomSettling) return;
-    ZoomSettling = false;
+    if (Closed || !Build->ZoomSettling) return;
+    Build->ZoomSettling = false;
     // Only a view that was enlarged without smoothing needs painting again.
     if (mrenderMode == Mode::Raster && mZoom > 1 && Interpolation) PlatformInvalidate(0, 0, Width(), Height(), false);
 }
@@ -449,8 +456,9 @@ void Driftpane::MakeReducedCopy(host::PicturePtr& scaled) {
 }
 
 bool Driftpane::LayerReducible() {
-    return RenderImage && RenderImage->HasAlphaChannel() == UseAlpha && ContentBuffered() &&
-           RenderImage->Width() == mScrollingLayerSize->Width && RenderImage->Height() == mScrollingLayerSize->Height;
+    return Buffers->RenderImage && Buffers->RenderImage->HasAlphaChannel() == UseAlpha && ContentBuffered() &&
+           Buffers->RenderImage->Width() == mScrollingLayerSize->Width &&
+           Buffers->RenderImage->Height() == mScrollingLayerSize->Height;
 }
 
 void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
@@ -466,20 +474,20 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
     const DoubleRect& a = *area;
     const DoubleRect& sb = Scroll->Rect();
     const double z = mZoom;
-    if (!EnsureReducedCopy(RenderImageScaled)) return;
-    host::Picture& scaled = *RenderImageScaled;
+    if (!EnsureReducedCopy(Buffers->RenderImageScaled)) return;
+    host::Picture& scaled = *Buffers->RenderImageScaled;
     const IntRect e = edges(a);
 
     if (UseAlpha) {
         if (NativeScaling) {
             ClipImage(&scaled, e.x, e.y, e.w, e.h, true);
             scaled.Graphics().ClearRect(e.x, e.y, e.w, e.h);
-            scaled.Graphics().DrawPicture(*RenderImage, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
-                                          RenderImage->Width(), RenderImage->Height());
+            scaled.Graphics().DrawPicture(*Buffers->RenderImage, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
+                                          Buffers->RenderImage->Width(), Buffers->RenderImage->Height());
             ClipImage(&scaled, e.x, e.y, e.w, e.h, false);
         } else {
             scaled.Graphics().ClearRect(e.x, e.y, e.w, e.h);
-            DrawScaledImage(*RenderImage, scaled, e.x, e.y, e.w, e.h, z);
+            DrawScaledImage(*Buffers->RenderImage, scaled, e.x, e.y, e.w, e.h, z);
         }
     } else {
         if (NativeScaling) {
@@ -488,23 +496,23 @@ void Driftpane::ZoomDrawing(DoubleRectPtr& area) {
             host::Picture& mask = *scaled.Mask();
             ClipImage(&mask, e.x, e.y, e.w, e.h, true);
             ClipImage(&scaled, e.x, e.y, e.w, e.h, true);
-            if (!mSimulateAlpha && !RenderImage->HasMask()) {
+            if (!mSimulateAlpha && !Buffers->RenderImage->HasMask()) {
                 // Without simulated alpha the layer is opaque: its reduction
                 // covers the zoomed layer, and the layer is drawn without
                 // a mask to carry.
                 mask.Graphics().setForeColor(host::Color(0, 0, 0));
                 mask.Graphics().FillRect(0, 0, Int32(sb.width()), Int32(sb.height()));
             } else {
-                mask.Graphics().DrawPicture(*RenderImage->Mask(), 0, 0, Int32(sb.width()), Int32(sb.height()), 0,
-                                            0, RenderImage->Width(), RenderImage->Height());
+                mask.Graphics().DrawPicture(*Buffers->RenderImage->Mask(), 0, 0, Int32(sb.width()), Int32(sb.height()),
+                                            0, 0, Buffers->RenderImage->Width(), Buffers->RenderImage->Height());
             }
-            scaled.Graphics().DrawPicture(*RenderImage, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
-                                          RenderImage->Width(), RenderImage->Height());
+            scaled.Graphics().DrawPicture(*Buffers->RenderImage, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
+                                          Buffers->RenderImage->Width(), Buffers->RenderImage->Height());
             ClipImage(&scaled, e.x, e.y, e.w, e.h, false);
             ClipImage(&mask, e.x, e.y, e.w, e.h, false);
         } else {
-            DrawScaledImage(*RenderImage, scaled, e.x, e.y, e.w, e.h, z);
-            DrawScaledImage(*RenderImage->Mask(), *scaled.Mask(), e.x, e.y, e.w, e.h, z);
+            DrawScaledImage(*Buffers->RenderImage, scaled, e.x, e.y, e.w, e.h, z);
+            DrawScaledImage(*Buffers->RenderImage->Mask(), *scaled.Mask(), e.x, e.y, e.w, e.h, z);
         }
     }
     area = R;
@@ -527,15 +535,16 @@ bool Driftpane::LayerBufferCurrent(const host::PicturePtr& buffer) {
 }
 
 void Driftpane::ZoomDragging(DoubleRectPtr& area) {
-    if (!RenderDrag || RenderDrag->HasAlphaChannel() != UseAlpha || !ContentBuffered() ||
-        RenderDrag->Width() != mScrollingLayerSize->Width || RenderDrag->Height() != mScrollingLayerSize->Height)
+    if (!Buffers->RenderDrag || Buffers->RenderDrag->HasAlphaChannel() != UseAlpha || !ContentBuffered() ||
+        Buffers->RenderDrag->Width() != mScrollingLayerSize->Width ||
+        Buffers->RenderDrag->Height() != mScrollingLayerSize->Height)
         return;
     DoubleRectPtr R = ZoomRect(area);
     const DoubleRect& a = *area;
     const DoubleRect& sb = Scroll->Rect();
     const double z = mZoom;
-    if (!EnsureReducedCopy(renderDragScaled)) return;
-    host::Picture& scaled = *renderDragScaled;
+    if (!EnsureReducedCopy(Buffers->renderDragScaled)) return;
+    host::Picture& scaled = *Buffers->renderDragScaled;
     const IntRect e = edges(a);
 
     if (UseAlpha) {
@@ -543,12 +552,12 @@ void Driftpane::ZoomDragging(DoubleRectPtr& area) {
             host::Graphics& g = scaled.Graphics();
             ClipGraphics(&g, e.x, e.y, e.w, e.h, true);
             g.ClearRect(0, 0, Int32(sb.width()), Int32(sb.height()));
-            g.DrawPicture(*RenderDrag, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0, RenderDrag->Width(),
-                          RenderDrag->Height());
+            g.DrawPicture(*Buffers->RenderDrag, 0, 0, Int32(sb.width()), Int32(sb.height()), 0, 0,
+                          Buffers->RenderDrag->Width(), Buffers->RenderDrag->Height());
             ClipGraphics(&g, e.x, e.y, e.w, e.h, false);
         } else {
             scaled.Graphics().ClearRect(e.x, e.y, e.w, e.h);
-            DrawScaledImage(*RenderDrag, scaled, e.x, e.y, e.w, e.h, z);
+            DrawScaledImage(*Buffers->RenderDrag, scaled, e.x, e.y, e.w, e.h, z);
         }
     } else {
         if (NativeScaling) {
@@ -557,17 +566,18 @@ void Driftpane::ZoomDragging(DoubleRectPtr& area) {
             ClipImage(&mask, e.x, e.y, e.w, e.h, true);
             ClipImage(&scaled, e.x, e.y, e.w, e.h, true);
             mask.Graphics().ClearRect(e.x, e.y, e.w, e.h);
-            mask.Graphics().DrawPicture(*RenderDrag->Mask(), 0, 0, w, h, 0, 0, RenderDrag->Width(),
-                                        RenderDrag->Height());
-            BlackenMask(*RenderDrag->Mask());
-            scaled.Graphics().DrawPicture(*RenderDrag, 0, 0, w, h, 0, 0, RenderDrag->Width(), RenderDrag->Height());
+            mask.Graphics().DrawPicture(*Buffers->RenderDrag->Mask(), 0, 0, w, h, 0, 0, Buffers->RenderDrag->Width(),
+                                        Buffers->RenderDrag->Height());
+            BlackenMask(*Buffers->RenderDrag->Mask());
+            scaled.Graphics().DrawPicture(*Buffers->RenderDrag, 0, 0, w, h, 0, 0, Buffers->RenderDrag->Width(),
+                                          Buffers->RenderDrag->Height());
             ClipImage(&scaled, e.x, e.y, e.w, e.h, false);
             ClipImage(&mask, e.x, e.y, e.w, e.h, false);
         } else {
-            DrawScaledImage(*RenderDrag, scaled, e.x, e.y, e.w, e.h, z);
-            DrawScaledImage(*RenderDrag->Mask(), *scaled.Mask(), e.x, e.y, e.w, e.h, z);
+            DrawScaledImage(*Buffers->RenderDrag, scaled, e.x, e.y, e.w, e.h, z);
+            DrawScaledImage(*Buffers->RenderDrag->Mask(), *scaled.Mask(), e.x, e.y, e.w, e.h, z);
         }
-        WhitenMask(*RenderDrag->Mask());
+        WhitenMask(*Buffers->RenderDrag->Mask());
     }
     area = R;
 }

@@ -6,6 +6,7 @@
 #include "driftpane/driftpane.h"
 #include "driftpane/scrollmodel.h"
 #include "host/errors.h"
+#include "input/trackpadstate.h"
 
 namespace driftpane {
 
@@ -50,9 +51,10 @@ void Driftpane::ZoomAt(double factor, double viewX, double viewY) {
     const auto [low, high] = ZoomLimits();
     // A gesture goes on from its own unrounded zoom, so that many small
     // factors add up even where each alone would round away.
-    const double from = (GestureZoom > 0 && twoDecimals(GestureZoom) == mZoom) ? GestureZoom : mZoom;
+    const double from =
+        (Trackpad->GestureZoom > 0 && twoDecimals(Trackpad->GestureZoom) == mZoom) ? Trackpad->GestureZoom : mZoom;
     const double target = std::clamp(from * factor, low, high);
-    GestureZoom = target;
+    Trackpad->GestureZoom = target;
     const double z = twoDecimals(target);
     if (z == mZoom) return;
     const Operation op(*this);  // ZoomChanged and Scrolled once the point is back in place

@@ -48,8 +48,8 @@ class RatioPane : public testsupport::DriftpaneProbe {
 public:
     double ratio = 1;  // device pixels per logical pixel; 1 by default
     double DevicePixelRatio() const override { return ratio; }
-    using Driftpane::OverlayDrewNothing;
-    using Driftpane::ThumbsOnScreen;
+    bool& OverlayDrewNothing{OnScreen->OverlayDrewNothing};
+    std::array<DoubleRectPtr, 2>& ThumbsOnScreen{OnScreen->ThumbsOnScreen};
 };
 
 struct Settings {

@@ -2,6 +2,13 @@
 // Opens the control's internal state to tests.
 #include "driftpane/driftpane.h"
 #include "driftpane/scrollmodel.h"
+#include "input/pointerstate.h"
+#include "input/touchstate.h"
+#include "input/trackpadstate.h"
+#include "render/layerbuffers.h"
+#include "render/refreshscheduler.h"
+#include "render/screenrecord.h"
+#include "render/zoombuild.h"
 #include "scroller/scroller.h"
 
 namespace testsupport {
@@ -9,50 +16,28 @@ namespace testsupport {
 class DriftpaneProbe : public Driftpane {
 public:
     using Driftpane::BlackenMask;
-    using Driftpane::BufferImage;
     using Driftpane::CheckEdgeScroll;
     using Driftpane::ClipGraphics;
     using Driftpane::ClipImage;
-    using Driftpane::DeferredRegionsScrolling;
     using Driftpane::DoMoveBounds;
     using Driftpane::doEdgeScroll;
-    using Driftpane::DragOverLayer;
-    using Driftpane::DragScrollTimer;
     using Driftpane::DragScrollTimerRun;
     using Driftpane::DrawScaledImage;
     using Driftpane::GetMinMultiple;
     using Driftpane::HideScrollers;
     using Driftpane::invalidateArea;
     using Driftpane::invalidateDrag;
-    using Driftpane::InvalidRegions;
-    using Driftpane::InvalidRegionsDrag;
-    using Driftpane::InvalidRegionsScrolling;
-    using Driftpane::InvalidRegionsStatic;
     using Driftpane::invalidateScrolling;
     using Driftpane::invalidateStatic;
     using Driftpane::LastBounds;
-    using Driftpane::lastmx;
-    using Driftpane::lastmy;
-    using Driftpane::LastX;
-    using Driftpane::LastY;
     using Driftpane::MinMultiple;
-    using Driftpane::MouseDownOverlay;
-    using Driftpane::MouseInScrollerH;
-    using Driftpane::MouseInScrollerV;
     using Driftpane::mZoom;
     using Driftpane::RectDivide;
     using Driftpane::RectSubtract;
     using Driftpane::RedrawDragLayer;
     using Driftpane::RedrawScollingLayer;
-    using Driftpane::RefreshTimer;
     using Driftpane::RefreshTimerRun;
-    using Driftpane::RelativeArea;
-    using Driftpane::RenderDrag;
-    using Driftpane::renderDragScaled;
-    using Driftpane::RenderImage;
-    using Driftpane::RenderImageScaled;
     using Driftpane::ScrollH;
-    using Driftpane::ScrollOnEdgeDrag;
     using Driftpane::Scroll;
     // The scroll model's state under the names the control's fields had.
     double& XOffset{Scroll->MotionX.offset};
@@ -64,6 +49,43 @@ public:
     bool& NotifiedScrollPastX{Scroll->MotionX.notified};
     bool& NotifiedScrollPastY{Scroll->MotionY.notified};
     std::unique_ptr<host::Timer>& MoverTimerX{Scroll->MoverTimerX};
+    // The state of the control's units under the names the control's fields had.
+    host::PicturePtr& BufferImage{Buffers->BufferImage};
+    DoubleRectPtr& RelativeArea{Buffers->RelativeArea};
+    host::PicturePtr& RenderDrag{Buffers->RenderDrag};
+    host::PicturePtr& RenderImageScaled{Buffers->RenderImageScaled};
+    host::PicturePtr& RenderImage{Buffers->RenderImage};
+    std::array<Int32, 256>& TransBlack{Buffers->TransBlack};
+    std::array<Int32, 256>& TransWhite{Buffers->TransWhite};
+    host::Graphics*& ViewBufferGraphics{Buffers->ViewBufferGraphics};
+    host::PicturePtr& ZoomBuffer{Buffers->ZoomBuffer};
+    host::PicturePtr& renderDragScaled{Buffers->renderDragScaled};
+    std::deque<DoubleRectPtr>& DeferredRegionsScrolling{Build->DeferredRegionsScrolling};
+    bool& DirectUntilBuilt{Build->DirectUntilBuilt};
+    double& DirectViewMs{Build->DirectViewMs};
+    driftpane::RegionList& OverviewPending{Build->OverviewPending};
+    double& OverviewScale{Build->OverviewScale};
+    host::PicturePtr& Overview{Build->Overview};
+    double& PreviewMs{Build->PreviewMs};
+    bool& ZoomPreview{Build->ZoomPreview};
+    bool& ZoomSettling{Build->ZoomSettling};
+    Int32& ScreenShifts{OnScreen->ScreenShifts};
+    driftpane::ScreenLayout& Screen{OnScreen->Screen};
+    Int32& DragOverLayer{Pointer->DragOverLayer};
+    std::unique_ptr<host::Timer>& DragScrollTimer{Pointer->DragScrollTimer};
+    Int32& LastX{Pointer->LastX};
+    Int32& LastY{Pointer->LastY};
+    bool& MouseDownOverlay{Pointer->MouseDownOverlay};
+    bool& MouseInScrollerH{Pointer->MouseInScrollerH};
+    bool& MouseInScrollerV{Pointer->MouseInScrollerV};
+    bool& ScrollOnEdgeDrag{Pointer->ScrollOnEdgeDrag};
+    Int32& lastmx{Pointer->lastmx};
+    Int32& lastmy{Pointer->lastmy};
+    driftpane::RegionList& InvalidRegionsDrag{Regions->InvalidRegionsDrag};
+    driftpane::RegionList& InvalidRegionsScrolling{Regions->InvalidRegionsScrolling};
+    driftpane::RegionList& InvalidRegionsStatic{Regions->InvalidRegionsStatic};
+    driftpane::RegionList& InvalidRegions{Regions->InvalidRegions};
+    std::unique_ptr<host::Timer>& RefreshTimer{Regions->RefreshTimer};
     // Places the content at (left, top), width x height view px, as the
     // scroll bounds, without anything that follows from moving it.
     void PlaceContent(double left, double top, double width, double height) {
@@ -72,29 +94,15 @@ public:
     }
     using Driftpane::ScrollV;
     using Driftpane::SetInterpolationQuality;
-    using Driftpane::TransBlack;
-    using Driftpane::TransWhite;
-    using Driftpane::ViewBufferGraphics;
     using Driftpane::WhitenMask;
-    using Driftpane::ZoomBuffer;
     using Driftpane::ZoomDragging;
     using Driftpane::ZoomDrawing;
     using Driftpane::ZoomRect;
-    using Driftpane::ZoomSettling;
-    using Driftpane::Overview;
-    using Driftpane::OverviewPending;
-    using Driftpane::OverviewScale;
-    using Driftpane::ZoomPreview;
-    using Driftpane::DirectUntilBuilt;
-    using Driftpane::DirectViewMs;
-    using Driftpane::PreviewMs;
 
     // Whether a host paint event draws into the overview of the layer (not
     // into a layer buffer or the screen).
     bool Overviewing(const host::Graphics& g) const { return Overview && &g == &Overview->Graphics(); }
 
-    using Driftpane::Screen;
-    using Driftpane::ScreenShifts;
 
     // Every platform repaint request, in order.
     std::vector<host::Rect> platformInvalidations;

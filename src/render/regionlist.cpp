@@ -1,6 +1,6 @@
 // Lists of invalid regions: merging on addition, a cap that collapses the
 // list into its bounding box, and taking out what is visible.
-#include "driftpane/regionlist.h"
+#include "render/regionlist.h"
 
 #include <algorithm>
 

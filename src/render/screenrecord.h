@@ -1,0 +1,48 @@
+#pragma once
+// What the platform's pixels show: the layout they were painted with, so
+// that a move of the content can shift them instead of painting them anew.
+// Internal to the library.
+#include <array>
+#include <cstdint>
+
+#include "geometry/doublerect.h"
+#include "render/rendermode.h"
+
+namespace driftpane {
+
+// How the content is laid out on the platform's pixels.
+struct ScreenLayout {
+    bool known = false;    // the platform's pixels show this layout (or are due to be repainted); default false
+    double left = 0;       // content's left edge on screen, on a whole device pixel, logical px; default 0
+    double top = 0;        // content's top edge on screen, logical px; default 0
+    double hostLeft = 0;   // the content's left edge that the host draws from, whole logical px; default 0
+    double hostTop = 0;    // the content's top edge that the host draws from, whole logical px; default 0
+    double width = 0;      // zoomed content width, logical px; default 0
+    double height = 0;     // zoomed content height, logical px; default 0
+    double zoom = 0;       // zoom factor; default 0
+    RenderMode mode = RenderMode::Hybrid;  // render mode; default Hybrid
+    std::int32_t viewWidth = 0;   // control width, logical px; default 0
+    std::int32_t viewHeight = 0;  // control height, logical px; default 0
+    double ratio = 0;             // device pixels per logical pixel; default 0
+
+    // Whether two layouts differ at most in the content's position, or not at all.
+    static bool SameMapping(const ScreenLayout& a, const ScreenLayout& b) {
+        return a.known && b.known && a.width == b.width && a.height == b.height && a.zoom == b.zoom &&
+               a.mode == b.mode && a.viewWidth == b.viewWidth && a.viewHeight == b.viewHeight && a.ratio == b.ratio;
+    }
+    static bool SameLayout(const ScreenLayout& a, const ScreenLayout& b) {
+        return SameMapping(a, b) && a.left == b.left && a.top == b.top && a.hostLeft == b.hostLeft &&
+               a.hostTop == b.hostTop;
+    }
+};
+
+struct ScreenRecord {
+    ScreenLayout Screen;  // the layout the platform's pixels show; default unknown
+    // Where each scroll bar's thumb (horizontal, vertical) has been painted
+    // since the screen was last shifted: bounding box, logical px; none by default.
+    std::array<Vantry::DoubleRectPtr, 2> ThumbsOnScreen;
+    bool OverlayDrewNothing = false;  // the overlay handler drew nothing in the last whole paint; default false
+    std::int32_t ScreenShifts = 0;    // times the platform was asked to shift the screen; default 0
+};
+
+}  // namespace driftpane
