@@ -290,8 +290,23 @@ public:
 
     // ---- Public operations ---------------------------------------------------
 
+    // Where a position given to scrollTo is measured: the content point to
+    // show at the view's top-left corner (content coordinates), or view
+    // pixels from the content's start (as ScrollX and ScrollY).
+    enum class Units : std::uint8_t { Content, View };
+    // How scrollTo gets there: at once, or with the control's inertial glide
+    // (slowing down by Friction and landing exactly there; at once when
+    // Friction leaves no glide).
+    enum class Motion : std::uint8_t { Jump, Glide };
+    // The one way code moves the content: to (x, y) in `units`, as far as
+    // the scroll range allows. A jump stops any motion; a glide replaces the
+    // one under way. An axis given a coordinate that is not finite is left
+    // where it is (brought back within the range by a jump). Every mover
+    // below is this one. Needs a content size.
+    void scrollTo(double x, double y, Units units, Motion motion);
     // Scrolls to a position (view pixels from the content's start, clamped
-    // to the range), at once or with the wheel's glide.
+    // to the range), at once or with the wheel's glide. Nothing without a
+    // content size or with a coordinate that is not finite.
     void ScrollTo(double x, double y, bool glide = false);
     // Zooms by a factor about a view point: the content point under it stays
     // there (as far as the content's edges allow). The result is limited to

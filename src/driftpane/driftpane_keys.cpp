@@ -110,31 +110,6 @@ void Driftpane::GlideBy(double dx, double dy) {
     host::Deref(Scroll->MoverTimerX, "motion timer").setMode(host::Timer::Mode::Multiple);
 }
 
-void Driftpane::ScrollTo(double x, double y, bool glide) {
-    if (!Scroll->HasBounds()) return;
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
-    const Operation op(*this);
-    x = std::clamp(x, 0.0, double(Scroll->MaxXOffset()));
-    y = std::clamp(y, 0.0, double(Scroll->MaxYOffset()));
-    const double f = MotionFriction() / 100;
-    if (glide && f > 0 && f < 1) {
-        // The glide under way is replaced by one that ends at (x, y).
-        auto rest = [&](const KineticMotion& m) {
-            return m.phase != KineticMotion::Phase::Returning ? m.velocity / f : 0;
-        };
-        GlideBy(x - std::clamp(Scroll->XOffset(), 0.0, double(Scroll->MaxXOffset())) - rest(Scroll->MotionX),
-                y - std::clamp(Scroll->YOffset(), 0.0, double(Scroll->MaxYOffset())) - rest(Scroll->MotionY));
-        // It lands on (x, y) itself, not on the sum above, which may miss it
-        // by the last bit.
-        if (!std::isnan(Scroll->MotionX.landing)) Scroll->MotionX.landing = x;
-        if (!std::isnan(Scroll->MotionY.landing)) Scroll->MotionY.landing = y;
-        return;
-    }
-    // Without a usable friction a glide jumps: to (x, y) itself.
-    Scroll->Stop();
-    MoveContentTo(x, y);
-}
-
 bool Driftpane::KeyDown(const host::KeyInput& key) {
     const Operation op(*this);
     const std::shared_ptr<bool> alive = AliveToken();

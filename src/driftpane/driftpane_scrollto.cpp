@@ -55,23 +55,45 @@ bool Driftpane::BarMovedByPointer() {
     return !Gone(alive, this);
 }
 
-void Driftpane::scrollTo(double x, double y) {
-    Scroll->Rect();
+void Driftpane::scrollTo(double x, double y, Units units, Motion motion) {
+    Scroll->Rect();  // needs a content size
     const Operation op(*this);
-    AdjustBounds();  // the scroll range of the current size (may replace the bounds)
-    const DoubleRect bounds = Scroll->Rect();
+    AdjustBounds();  // the scroll range of the current size (may move the content)
+    const double scale = units == Units::Content ? mZoom : 1;
+    const double maxX = Scroll->MaxXOffset(), maxY = Scroll->MaxYOffset();
+    const double fromX = std::clamp(Scroll->XOffset(), 0.0, maxX);
+    const double fromY = std::clamp(Scroll->YOffset(), 0.0, maxY);
+    const double toX = std::isfinite(x) ? std::clamp(x * scale, 0.0, maxX) : fromX;
+    const double toY = std::isfinite(y) ? std::clamp(y * scale, 0.0, maxY) : fromY;
+    // Aimed with the friction the motion runs with (higher under reduced
+    // motion), so that the glide reaches its target either way.
+    const double f = MotionFriction() / kFrictionDivisor;
+    if (motion == Motion::Glide && f > 0 && f < 1 && Scroll->MoverTimerX) {
+        // The glide under way on an axis is replaced by one that ends at
+        // the target, which it lands on exactly.
+        auto rest = [&](const KineticMotion& m) {
+            return m.phase != KineticMotion::Phase::Returning ? m.velocity / f : 0;
+        };
+        GlideBy(std::isfinite(x) ? toX - fromX - rest(Scroll->MotionX) : 0,
+                std::isfinite(y) ? toY - fromY - rest(Scroll->MotionY) : 0);
+        if (std::isfinite(x) && !std::isnan(Scroll->MotionX.landing)) Scroll->MotionX.landing = toX;
+        if (std::isfinite(y) && !std::isnan(Scroll->MotionY.landing)) Scroll->MotionY.landing = toY;
+        return;
+    }
     Scroll->Stop();
     if (Scroll->MoverTimerX) Scroll->MoverTimerX->setMode(host::Timer::Mode::Off);
+    const bool moves =
+        (Scroll->ScrollsX() && toX != Scroll->XOffset()) || (Scroll->ScrollsY() && toY != Scroll->YOffset());
+    if (moves) MoveContentTo(toX, toY);
+}
 
-    DoubleRectPtr b = bounds.Clone();
-    if (std::isfinite(x)) b->setLeft(-std::clamp(x * mZoom, 0.0, double(Scroll->MaxXOffset())));
-    if (std::isfinite(y)) b->setTop(-std::clamp(y * mZoom, 0.0, double(Scroll->MaxYOffset())));
-    if (b->Operator_Compare(scrollBounds()) == 0) return;
-    setScrollBounds(b);
-    SetZoomPoint(b);
-    if (ScrollH && !Pointer->MouseInScrollerH) ScrollH->Show(true);
-    if (ScrollV && !Pointer->MouseInScrollerV) ScrollV->Show(true);
-    ContentMoved();
+void Driftpane::scrollTo(double x, double y) { scrollTo(x, y, Units::Content, Motion::Jump); }
+
+void Driftpane::glideTo(double x, double y) { scrollTo(x, y, Units::Content, Motion::Glide); }
+
+void Driftpane::ScrollTo(double x, double y, bool glide) {
+    if (!Scroll->HasBounds() || !std::isfinite(x) || !std::isfinite(y)) return;
+    scrollTo(x, y, Units::View, glide ? Motion::Glide : Motion::Jump);
 }
 
 void Driftpane::ensureVisible(const Vantry::DoubleRect& area, double marginX, double marginY) {
@@ -88,29 +110,6 @@ void Driftpane::ensureVisible(const Vantry::DoubleRect& area, double marginX, do
     x = fit(x, left, right, Width());
     y = fit(y, top, bottom, Height());
     scrollTo(x / mZoom, y / mZoom);
-}
-
-void Driftpane::glideTo(double x, double y) {
-    Scroll->Rect();
-    // Aimed with the friction the motion runs with (higher under reduced
-    // motion), so that the glide reaches its target either way.
-    const double k = MotionFriction() / kFrictionDivisor;
-    if (!(k > 0 && k < 1) || !Scroll->MoverTimerX) return scrollTo(x, y);
-    const Operation op(*this);
-    AdjustBounds();  // may replace the bounds
-    const DoubleRect bounds = Scroll->Rect();
-    auto aim = [&](KineticMotion& m, double to, double from, Int32 maxOffset) {
-        const double target = std::isfinite(to) ? std::clamp(to * mZoom, 0.0, double(maxOffset)) : from;
-        // Content that fits the view on an axis stays centred there.
-        m.velocity = maxOffset < 1 ? 0 : (target - m.offset) * k;
-        // The glide lands on the target exactly (see KineticMotion's landing).
-        m.landing = m.velocity != 0 ? target : std::numeric_limits<double>::quiet_NaN();
-        m.landingSlack = 0;
-    };
-    aim(Scroll->MotionX, x, -bounds.left(), Scroll->MaxXOffset());
-    aim(Scroll->MotionY, y, -bounds.top(), Scroll->MaxYOffset());
-    if (Scroll->MotionX.velocity == 0 && Scroll->MotionY.velocity == 0) return;
-    Scroll->MoverTimerX->setMode(host::Timer::Mode::Multiple);
 }
 
 }  // namespace driftpane

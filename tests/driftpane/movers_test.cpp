@@ -37,6 +37,15 @@ const Mover kMovers[] = {
      [](driftpane::Driftpane& p, double x, double y) { p.ScrollTo(x * p.Zoom(), y * p.Zoom(), false); }},
     {"ScrollTo glide", true,
      [](driftpane::Driftpane& p, double x, double y) { p.ScrollTo(x * p.Zoom(), y * p.Zoom(), true); }},
+    {"scrollTo content jump", false,
+     [](driftpane::Driftpane& p, double x, double y) {
+         p.scrollTo(x, y, driftpane::Driftpane::Units::Content, driftpane::Driftpane::Motion::Jump);
+     }},
+    {"scrollTo view glide", true,
+     [](driftpane::Driftpane& p, double x, double y) {
+         p.scrollTo(x * p.Zoom(), y * p.Zoom(), driftpane::Driftpane::Units::View,
+                    driftpane::Driftpane::Motion::Glide);
+     }},
     // The area's far corner at the view's far corner.
     {"ensureVisible", false,
      [](driftpane::Driftpane& p, double x, double y) {
@@ -93,6 +102,24 @@ TEST_F(Movers, EveryMoverEndsOnItsTargetWithAndWithoutReducedMotion) {
                 EXPECT_EQ(heard.back().x, pane.ScrollX());
                 EXPECT_EQ(heard.back().y, pane.ScrollY());
             }
+}
+
+// A glide aimed elsewhere midway (a key pressed during a fling) replaces
+// the one under way and still lands exactly on its own target.
+TEST_F(Movers, AGlideRetargetedMidwayEndsOnTheNewTarget) {
+    for (const Mover& m : kMovers) {
+        if (!m.glides) continue;
+        SCOPED_TRACE(m.name);
+        pane.scrollTo(0, 0);
+        settle();
+        pane.glideTo(1000, 1000);
+        host::VirtualClock::Advance(50);
+        ASSERT_GT(pane.ScrollX(), 0);
+        m.move(pane, 300, 200);
+        settle();
+        EXPECT_EQ(pane.ScrollX(), 300);
+        EXPECT_EQ(pane.ScrollY(), 200);
+    }
 }
 
 TEST_F(Movers, KeysToTheCornersEndExactlyThere) {

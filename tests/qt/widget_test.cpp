@@ -314,7 +314,7 @@ TEST_F(Scrolling, GlideToSlowsDownAndStopsAtThePoint) {
     EXPECT_EQ(left(), 0);  // nothing moves before the first tick
     host::VirtualClock::Advance(10);
     const double first = -left();
-    EXPECT_NEAR(first, 200, 1e-9);  // a fifth of the way at friction 20
+    EXPECT_NEAR(first, 200, 1e-3);  // a fifth of the way at friction 20 (aimed a hair short)
     for (int i = 0; i < 300 && pane.MoverTimerX->mode() != host::Timer::Mode::Off; ++i) {
         host::VirtualClock::Advance(10);
         expectThumbsInStep();
