@@ -53,7 +53,7 @@ Driftpane::Driftpane()
     Buffers->TransWhite.fill(255);
 }
 
-Driftpane::~Driftpane() { *Alive = false; }
+Driftpane::~Driftpane() { *Life.Alive = false; }
 
 void Driftpane::Open() {
     EraseBackground = false;
@@ -71,19 +71,19 @@ void Driftpane::Open() {
 // until the control is destroyed, and the routine that raised the event
 // stops once it returns (Gone). Pending repaints are dropped with it.
 void Driftpane::Close() {
-    Closed = true;
+    Life.Closed = true;
     PreferenceFollower.reset();
     for (auto* timer :
          {&Scroll->MoverTimerX, &Regions->RefreshTimer, &Pointer->DragScrollTimer, &Build->ZoomSettleTimer}) {
         if (!*timer) continue;
         (*timer)->clearAction();
         (*timer)->setMode(host::Timer::Mode::Off);
-        Retired.push_back(std::shared_ptr<host::Timer>(std::move(*timer)));
+        Life.Retired.push_back(std::shared_ptr<host::Timer>(std::move(*timer)));
     }
     for (auto* scroller : {&ScrollH, &ScrollV}) {
         if (!*scroller) continue;
         (*scroller)->close();
-        Retired.push_back(std::move(*scroller));
+        Life.Retired.push_back(std::move(*scroller));
         scroller->reset();
     }
     Regions->Clear();
@@ -92,16 +92,16 @@ void Driftpane::Close() {
 // ---- Reports ------------------------------------------------------------------
 
 Driftpane::Operation::Operation(Driftpane& pane)
-    : pane_(pane), alive_(pane.Alive), exceptions_(std::uncaught_exceptions()) {
-    ++pane.OperationDepth;
+    : pane_(pane), alive_(pane.Life.Alive), exceptions_(std::uncaught_exceptions()) {
+    ++pane.Life.OperationDepth;
 }
 
 Driftpane::Operation::~Operation() noexcept(false) {
     if (!*alive_) return;  // destroyed meanwhile: nothing of it is touched
-    if (--pane_.OperationDepth > 0 || pane_.PendingReports.empty()) return;
+    if (--pane_.Life.OperationDepth > 0 || pane_.Life.PendingReports.empty()) return;
     // Taken out first: an operation that a handler runs raises its own.
     std::vector<PendingReport> reports;
-    reports.swap(pane_.PendingReports);
+    reports.swap(pane_.Life.PendingReports);
     const bool unwinding = std::uncaught_exceptions() > exceptions_;
     for (const PendingReport& r : reports) {
         if (Gone(alive_, &pane_)) return;
@@ -126,13 +126,13 @@ Driftpane::Operation::~Operation() noexcept(false) {
 }
 
 void Driftpane::report(Report what, bool atStart) {
-    if (Closed) return;
+    if (Life.Closed) return;
     const Operation op(*this);
     // Raised with the final state, a second report of the same change tells
     // nothing new: each is raised once per operation, where it first came.
-    for (const PendingReport& r : PendingReports)
+    for (const PendingReport& r : Life.PendingReports)
         if (r.what == what && r.atStart == atStart) return;
-    PendingReports.push_back({what, atStart});
+    Life.PendingReports.push_back({what, atStart});
 }
 
 void Driftpane::LostFocus() {
@@ -161,23 +161,23 @@ double Driftpane::ContentY(double viewY) const {
 void Driftpane::setScrollbarColor(host::Color c) {
     if (ScrollH) ScrollH->setFillColor(c);
     if (ScrollV) ScrollV->setFillColor(c);
-    mScrollbarColor = c;
+    Bars.mScrollbarColor = c;
 }
 
 void Driftpane::setScrollbarBorderColor(host::Color c) {
     if (ScrollH) ScrollH->setBorderColor(c);
     if (ScrollV) ScrollV->setBorderColor(c);
-    mScrollbarOutlineColor = c;
+    Bars.mScrollbarOutlineColor = c;
 }
 
 void Driftpane::setScrollBarSize(Int32 v) {
     if (ScrollH) ScrollH->setSize(v);
     if (ScrollV) ScrollV->setSize(v);
-    mScrollBarSize = v;
+    Bars.mScrollBarSize = v;
 }
 
 void Driftpane::setScrollBarsHaveBorder(bool v) {
-    mScrollBarsHaveBorder = v;
+    Bars.mScrollBarsHaveBorder = v;
     host::Deref(ScrollH, "horizontal scroller").setHasBorder(v);
     host::Deref(ScrollV, "vertical scroller").setHasBorder(v);
 }
@@ -185,7 +185,7 @@ void Driftpane::setScrollBarsHaveBorder(bool v) {
 void Driftpane::setScrollbarBorderSize(Int32 v) {
     host::Deref(ScrollV, "vertical scroller").setBorderWidth(v);
     host::Deref(ScrollH, "horizontal scroller").setBorderWidth(v);
-    mScrollbarBorderSize = v;
+    Bars.mScrollbarBorderSize = v;
 }
 
 // ---- Pictures and rendering settings ----------------------------------------

@@ -237,15 +237,15 @@ public:
     // The scroll bars: thumb colour (default white), border colour (default
     // black), thickness (pixels, default 10), whether the thumb has a border
     // (default false) and its width (pixels, default 1).
-    host::Color ScrollbarColor() const { return mScrollbarColor; }
+    host::Color ScrollbarColor() const { return Bars.mScrollbarColor; }
     void setScrollbarColor(host::Color c);
-    host::Color ScrollbarBorderColor() const { return mScrollbarOutlineColor; }
+    host::Color ScrollbarBorderColor() const { return Bars.mScrollbarOutlineColor; }
     void setScrollbarBorderColor(host::Color c);
-    Int32 ScrollBarSize() const { return mScrollBarSize; }
+    Int32 ScrollBarSize() const { return Bars.mScrollBarSize; }
     void setScrollBarSize(Int32 v);
-    bool ScrollBarsHaveBorder() const { return mScrollBarsHaveBorder; }
+    bool ScrollBarsHaveBorder() const { return Bars.mScrollBarsHaveBorder; }
     void setScrollBarsHaveBorder(bool v);
-    Int32 ScrollbarBorderSize() const { return mScrollbarBorderSize; }
+    Int32 ScrollbarBorderSize() const { return Bars.mScrollbarBorderSize; }
     void setScrollbarBorderSize(Int32 v);
 
     // The scrolling picture (content coordinates, below the scrolling
@@ -345,6 +345,8 @@ public:
     void MouseMove(Int32 x, Int32 y) override;
     bool MouseDown(Int32 x, Int32 y) override;
     void MouseDrag(Int32 x, Int32 y) override;
+    // Paints `areas` (view coordinates): first what the frame needs that is
+    // not drawing (PrepareFrame), then the compositor draws (Compose).
     void Paint(host::Graphics& g, const std::vector<host::Rect>& areas) override;
     void MouseUp(Int32 x, Int32 y) override;
     void Close() override;
@@ -367,8 +369,8 @@ public:
     // Shared flag that turns false when the control is destroyed; a part
     // of the control that raises an event through it keeps a copy and stops
     // when it has turned false.
-    std::shared_ptr<bool> AliveToken() const { return Alive; }
-    bool IsClosed() const { return Closed; }
+    std::shared_ptr<bool> AliveToken() const { return Life.Alive; }
+    bool IsClosed() const { return Life.Closed; }
 
     // The command that reads the desktop's scroll-bar preference; a
     // preference of "Always" keeps the scroll bars shown. When it answers
@@ -472,8 +474,7 @@ protected:
     bool mReducedMotion = false;     // see ReducedMotion(); default false
     std::unique_ptr<TrackpadState> Trackpad;  // fingers on a trackpad and zoom gestures; never null
     // The unusable limits (MinZoom, MaxZoom) last said, so that each pair is said once; default none.
-    bool ZoomLimitsWarned = false;
-    std::pair<double, double> ZoomLimitsSaid{0, 0};
+    std::optional<std::pair<double, double>> ZoomLimitsSaid;
     // Friction and edge behaviour that the motion uses (reduced motion
     // shortens glides and turns runs beyond the edges off).
     double MotionFriction() const;
@@ -527,11 +528,14 @@ protected:
     double SnappedTop() const;
 
     // ---- Property storage ----
-    host::Color mScrollbarColor = host::Color::FromHex(0xFFFFFF);
-    host::Color mScrollbarOutlineColor = host::Color::FromHex(0x000000);
-    Int32 mScrollBarSize = 10;
-    bool mScrollBarsHaveBorder = false;
-    Int32 mScrollbarBorderSize = 1;
+    // The scroll bars' look, as the properties set it.
+    struct BarLook {
+        host::Color mScrollbarColor = host::Color::FromHex(0xFFFFFF);         // thumb colour; default white
+        host::Color mScrollbarOutlineColor = host::Color::FromHex(0x000000);  // border colour; default black
+        Int32 mScrollBarSize = 10;                                            // thickness, px; default 10
+        bool mScrollBarsHaveBorder = false;                                   // the thumb has a border; default false
+        Int32 mScrollbarBorderSize = 1;                                       // border width, px; default 1
+    } Bars;
     host::PicturePtr mImage;
     host::PicturePtr mOverlayImage;
     host::SizePtr mScrollingLayerSize;
@@ -568,6 +572,18 @@ protected:
     // (when `render`) and records their screen areas; false when the host
     // closed or destroyed the control from its paint event.
     bool RenderScrollingInView(bool render, const std::shared_ptr<bool>& alive);
+    // Brings the state up to the frame about to be painted: the layout
+    // check, the content that came into view without a refresh run, the
+    // buffers of a new screen ratio (then `wholeControl` turns true). May
+    // raise host events; false when the host closed or destroyed the control.
+    bool PrepareFrame(bool& wholeControl);
+    // The compositor: draws the layers over `areas` from the state as it
+    // is. It lays nothing out and renders nothing into the layer buffers;
+    // the host draws here only what is drawn at every paint (the content in
+    // Vector mode, what the buffers do not hold yet, the overlay). Stops as
+    // soon as `alive` says the host closed or destroyed the control.
+    void Compose(host::Graphics& g, const std::vector<host::Rect>& areas, bool wholeControl,
+                 const std::shared_ptr<bool>& alive);
     // For a paint: the content that came into view without a refresh run
     // (the control grew, the content was laid out anew) is rendered first.
     // False when the host closed or destroyed the control meanwhile.
@@ -682,12 +698,6 @@ protected:
     // that ask the host something (paint, pointer, wheel, keys, drops) are
     // raised where the answer is needed; the code after them first checks
     // Gone() on a copy of Alive taken before.
-    bool Closed = false;                                          // Close() has run; no event is raised any more
-    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);   // false once the control is destroyed
-    std::vector<std::shared_ptr<void>> Retired;                   // timers and scrollers dropped by Close
-    // Whether the control was closed or destroyed since `alive` was copied.
-    static bool Gone(const std::shared_ptr<bool>& alive, const Driftpane* self) { return !*alive || self->Closed; }
-
     // An event that reports a change, with its argument (atStart of the
     // scroll-past events; false for the others).
     enum class Report : std::uint8_t { Scrolled, Resized, ZoomChanged, ScrollPastX, ScrollPastY };
@@ -695,8 +705,16 @@ protected:
         Report what = Report::Scrolled;  // the event; default Scrolled
         bool atStart = false;            // the scroll-past events' argument; default false
     };
-    std::vector<PendingReport> PendingReports;  // collected by the running operations, in order; empty by default
-    Int32 OperationDepth = 0;                   // operations running, nested; 0 by default
+    // The control's lifetime, and the reports its operations collect.
+    struct Lifetime {
+        bool Closed = false;                                         // Close() has run; no event is raised any more
+        std::shared_ptr<bool> Alive = std::make_shared<bool>(true);  // false once the control is destroyed
+        std::vector<std::shared_ptr<void>> Retired;                  // timers and scrollers dropped by Close
+        std::vector<PendingReport> PendingReports;  // collected by the running operations, in order; none by default
+        Int32 OperationDepth = 0;                   // operations running, nested; 0 by default
+    } Life;
+    // Whether the control was closed or destroyed since `alive` was copied.
+    static bool Gone(const std::shared_ptr<bool>& alive, const Driftpane* self) { return !*alive || self->Life.Closed; }
 
     // One operation of the control, from its start to its end (a scope).
     // The outermost one raises the reports collected meanwhile when it ends
@@ -725,9 +743,9 @@ protected:
     auto raise(const F& f, A&&... args) const {
         using R = decltype(f(std::forward<A>(args)...));
         if constexpr (std::is_void_v<R>) {
-            if (f && !Closed) f(std::forward<A>(args)...);
+            if (f && !Life.Closed) f(std::forward<A>(args)...);
         } else {
-            return f && !Closed ? f(std::forward<A>(args)...) : R{};
+            return f && !Life.Closed ? f(std::forward<A>(args)...) : R{};
         }
     }
 };

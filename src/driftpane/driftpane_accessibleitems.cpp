@@ -19,7 +19,7 @@ Driftpane::Int32 Driftpane::AccessibleItemCount() {
 }
 
 std::optional<driftpane::AccessibleItem> Driftpane::DescribeAccessibleItem(Int32 index) {
-    if (index < 0 || !events.DescribeAccessibleItem || Closed) return std::nullopt;
+    if (index < 0 || !events.DescribeAccessibleItem || Life.Closed) return std::nullopt;
     driftpane::AccessibleItem item;
     bool known = false;
     if (!host::Guard("DescribeAccessibleItem", [&] { known = events.DescribeAccessibleItem(index, item); }))
@@ -35,7 +35,7 @@ Driftpane::Int32 Driftpane::AccessibleItemAt(double x, double y) {
         return index;
     }
     // From the top down: the host paints its items in index order.
-    const std::shared_ptr<bool> alive = Alive;
+    const std::shared_ptr<bool> alive = Life.Alive;
     for (Int32 i = AccessibleItemCount(); i-- > 0 && *alive;) {
         const std::optional<driftpane::AccessibleItem> item = DescribeAccessibleItem(i);
         if (!item) continue;

@@ -170,7 +170,7 @@ bool Driftpane::RaiseBufferPaint(const char* what, const decltype(Events::PaintS
 
 void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
     // The host may close or destroy the control from its paint event.
-    const std::shared_ptr<bool> alive = Alive;
+    const std::shared_ptr<bool> alive = Life.Alive;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     area = coveringPixels(host::Deref(area, "area"));
     if (!ContentBuffered()) return;
@@ -274,14 +274,14 @@ void Driftpane::RedrawScollingLayer(DoubleRectPtr& area) {
 
 void Driftpane::RedrawDragLayer(DoubleRectPtr& area) {
     // The host may close or destroy the control from its paint event.
-    const std::shared_ptr<bool> alive = Alive;
+    const std::shared_ptr<bool> alive = Life.Alive;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     area = coveringPixels(host::Deref(area, "area"));
     if (!ContentBuffered()) return;
 
     // Without a handler nothing is ever drawn in the drag layer: it keeps
     // no buffer at all.
-    if (!events.PaintDragLayer || Closed) {
+    if (!events.PaintDragLayer || Life.Closed) {
         Buffers->RenderDrag = nullptr;
         Buffers->renderDragScaled = nullptr;
         return;

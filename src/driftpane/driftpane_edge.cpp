@@ -26,7 +26,7 @@ host::Point pointerInView(const host::Canvas& canvas) {
 }  // namespace
 
 bool Driftpane::CheckEdgeScroll() {
-    if (Pointer->MouseDownOverlay || Closed) return false;
+    if (Pointer->MouseDownOverlay || Life.Closed) return false;
     const host::Point p = pointerInView(*this);
     // The right and bottom edges themselves count as inside.
     const bool outside = p.X < 0 || p.Y < 0 || p.X > Width() || p.Y > Height();
@@ -50,7 +50,7 @@ void Driftpane::DragScrollTimerRun(host::Timer* sender) {
     // The button was released outside the control. This is repeated at
     // every tick until the pointer is back inside, which stops the timer.
     const host::Point p = pointerInView(*this);
-    const std::shared_ptr<bool> alive = Alive;
+    const std::shared_ptr<bool> alive = Life.Alive;
     raise(events.MouseUpScrollingLayer, ContentX(p.X), ContentY(p.Y));
     if (Gone(alive, this)) return;
     Pointer->MouseDownOverlay = false;
@@ -93,7 +93,7 @@ void Driftpane::doEdgeScroll() {
     }
 
     // Where the pointer lies in the content once the new bounds apply.
-    const std::shared_ptr<bool> alive = Alive;
+    const std::shared_ptr<bool> alive = Life.Alive;
     const Viewport next{r->left(), r->top(), mZoom, double(Width()), double(Height())};
     raise(events.MouseDragScrollingLayer, next.ContentX(px), next.ContentY(py));
     if (Gone(alive, this)) return;

@@ -20,8 +20,8 @@ namespace driftpane {
 
 void Driftpane::DoMoveBounds(host::Timer* sender) {
     // The host may close or destroy the control from the events of a step.
-    const std::shared_ptr<bool> alive = Alive;
-    if (Closed) return;
+    const std::shared_ptr<bool> alive = Life.Alive;
+    if (Life.Closed) return;
 
     // A firing of the timer steps the axes by the time that passed since the
     // last step; a direct call (the wheel's) steps them once and starts the
@@ -58,7 +58,7 @@ void Driftpane::DoMoveBounds(host::Timer* sender) {
 }
 
 bool Driftpane::runAxis(bool vertical, int how, double elapsedMs, bool& moving) {
-    const std::shared_ptr<bool> alive = Alive;
+    const std::shared_ptr<bool> alive = Life.Alive;
     host::Deref(scrollBounds(), "scroll bounds");
     const KineticMotion::Result r =
         Scroll->Run(vertical, ScrollModel::Step(how), elapsedMs, MotionFriction(), MotionScrollPast());

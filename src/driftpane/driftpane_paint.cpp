@@ -69,12 +69,23 @@ bool Driftpane::FollowScreenRatio() {
 void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     // The host may close or destroy the control from any event raised
     // here: the paint stops at once then, touching nothing of the control.
-    const std::shared_ptr<bool> alive = Alive;
-    SetInterpolationQuality(&g);
+    const std::shared_ptr<bool> alive = Life.Alive;
+    bool wholeControl = false;
+    if (!PrepareFrame(wholeControl)) return;
+    Compose(g, areas, wholeControl, alive);
+}
+
+bool Driftpane::PrepareFrame(bool& wholeControl) {
+    const std::shared_ptr<bool> alive = Life.Alive;
     AdjustBounds();
-    if (Gone(alive, this) || !RenderPendingInView()) return;
-    const bool wholeControl = FollowScreenRatio();
-    if (Gone(alive, this)) return;
+    if (Gone(alive, this) || !RenderPendingInView()) return false;
+    wholeControl = FollowScreenRatio();
+    return !Gone(alive, this);
+}
+
+void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas, bool wholeControl,
+                        const std::shared_ptr<bool>& alive) {
+    SetInterpolationQuality(&g);
     // Painting in another layout than the one the screen is known to show
     // (the bounds were changed without a repaint of the whole control):
     // the screen can no longer be shifted until it is repainted whole.

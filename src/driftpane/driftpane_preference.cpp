@@ -75,7 +75,7 @@ void Driftpane::ApplyScrollbarPreference(bool alwaysShown) {
 }
 
 void Driftpane::AppearanceChanged() {
-    if (!IsOpen() || Closed) return;
+    if (!IsOpen() || Life.Closed) return;
     host::DesktopPreferences::Changed();
     ReadScrollbarPreference();
 }

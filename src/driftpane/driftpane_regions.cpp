@@ -143,7 +143,7 @@ std::vector<Driftpane::DoubleRectPtr> Driftpane::RectSubtract(const DoubleRectPt
 
 void Driftpane::RefreshTimerRun(host::Timer*) {
     // The host may close or destroy the control from the paint events.
-    const std::shared_ptr<bool> alive = Alive;
+    const std::shared_ptr<bool> alive = Life.Alive;
     // A control that cannot be seen renders nothing: what is listed waits
     // until it is shown again (VisibilityChanged).
     if (!Visible()) return;
@@ -256,7 +256,7 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
 bool Driftpane::RenderPendingInView() {
     const bool buffered = BuffersInUse(mrenderMode, mZoom);
     if (!buffered || !Scroll->HasBounds() || !mScrollingLayerSize || !Buffers->RenderImage) return true;
-    const std::shared_ptr<bool> alive = Alive;
+    const std::shared_ptr<bool> alive = Life.Alive;
     return RenderScrollingInView(true, alive);
 }
 
@@ -276,7 +276,7 @@ Vantry::DoubleRect Driftpane::VisibleContent() const {
 void Driftpane::RefreshScroller(Scroller&, const DoubleRectPtr& area) { invalidateArea(area); }
 
 void Driftpane::VisibilityChanged() {
-    if (Closed || !Visible()) return;
+    if (Life.Closed || !Visible()) return;
     // Shown again: what was recorded while hidden is rendered, and the
     // build goes on.
     if (!Regions->InvalidRegionsScrolling.empty() || !Regions->InvalidRegionsDrag.empty() ||

@@ -42,7 +42,7 @@ void Driftpane::SyncScrollers() {
 }
 
 bool Driftpane::BarMovedContent(const DoubleRectPtr& bounds) {
-    const std::shared_ptr<bool> alive = Alive;
+    const std::shared_ptr<bool> alive = Life.Alive;
     setScrollBounds(bounds);
     if (Gone(alive, this)) return false;
     SetZoomPoint(bounds);
@@ -50,7 +50,7 @@ bool Driftpane::BarMovedContent(const DoubleRectPtr& bounds) {
 }
 
 bool Driftpane::BarMovedByPointer() {
-    const std::shared_ptr<bool> alive = Alive;
+    const std::shared_ptr<bool> alive = Life.Alive;
     ContentMoved();
     return !Gone(alive, this);
 }

@@ -161,7 +161,7 @@ void Driftpane::TouchRelease(bool fling, std::int64_t ms) {
 
 bool Driftpane::Touch(const host::TouchInput& t) {
     using host::TouchPhase;
-    if (Closed) return false;
+    if (Life.Closed) return false;
     const Operation op(*this);
     const std::shared_ptr<bool> alive = AliveToken();
     // A touch event may move the content and zoom it in several steps (a

@@ -249,11 +249,11 @@ void Driftpane::ResumeDeferredRegions() {
 
 void Driftpane::BuildTimerRun(host::Timer& t) {
     const bool buffered = BuffersInUse(mrenderMode, mZoom);
-    if (Closed || !buffered || !mScrollingLayerSize || !Scroll->HasBounds()) {
+    if (Life.Closed || !buffered || !mScrollingLayerSize || !Scroll->HasBounds()) {
         // Nothing to build into: the regions wait in the list as others do.
-        if (!Closed) ResumeDeferredRegions();
+        if (!Life.Closed) ResumeDeferredRegions();
         t.setMode(host::Timer::Mode::Off);
-        if (!Closed && (Build->ZoomPreview || Build->DirectUntilBuilt)) {
+        if (!Life.Closed && (Build->ZoomPreview || Build->DirectUntilBuilt)) {
             Build->ZoomPreview = false;
             Build->DirectUntilBuilt = false;
             Build->DeferredReductions.clear();
@@ -267,7 +267,7 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         t.setMode(host::Timer::Mode::Off);
         return;
     }
-    const std::shared_ptr<bool> alive = Alive;
+    const std::shared_ptr<bool> alive = Life.Alive;
     if (Build->DirectUntilBuilt) {
         // The host drew the first frame: the buffers are set up now, and the
         // screen goes on showing the host's drawing of what they miss.
@@ -330,7 +330,7 @@ void Driftpane::StartZoomSettling() {
 }
 
 void Driftpane::ZoomSettled(host::Timer&) {
-    if (Closed || !Build->ZoomSettling) return;
+    if (Life.Closed || !Build->ZoomSettling) return;
     Build->ZoomSettling = false;
     // Only a view that was enlarged without smoothing needs painting again.
     if (mrenderMode == Mode::Raster && mZoom > 1 && Interpolation) PlatformInvalidate(0, 0, Width(), Height(), false);

@@ -34,9 +34,8 @@ std::pair<double, double> Driftpane::ZoomLimits() {
     }
     if (crossed || !usable(MinZoom) || !usable(MaxZoom)) {
         auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-        if (!ZoomLimitsWarned || !same(ZoomLimitsSaid.first, MinZoom) || !same(ZoomLimitsSaid.second, MaxZoom)) {
-            ZoomLimitsWarned = true;
-            ZoomLimitsSaid = {MinZoom, MaxZoom};
+        if (!ZoomLimitsSaid || !same(ZoomLimitsSaid->first, MinZoom) || !same(ZoomLimitsSaid->second, MaxZoom)) {
+            ZoomLimitsSaid = std::pair(MinZoom, MaxZoom);
             host::Warn("driftpane: zoom limits MinZoom %g and MaxZoom %g cannot be used (each must be a positive "
                        "number, MinZoom no larger than MaxZoom); zooming keeps within %g to %g\n",
                        MinZoom, MaxZoom, low, high);
