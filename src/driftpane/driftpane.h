@@ -486,6 +486,17 @@ protected:
     // (view pixels; positive towards the right and bottom end).
     void GlideBy(double dx, double dy);
     bool TrackpadWheel(const host::WheelInput& w);
+    // Where a zoom change puts the content: content point (contentX,
+    // contentY) under view point (viewX, viewY) (view px), within the
+    // content's edges.
+    struct ZoomAnchor {
+        double viewX = 0, viewY = 0;        // view px; default 0
+        double contentX = 0, contentY = 0;  // content px; default 0
+    };
+    // The zoom setter's work: the final bounds (about the zoom point, or
+    // where `anchor` says when given) are worked out first and applied once,
+    // then the buffers are set up for them.
+    void ZoomTo(double z, const ZoomAnchor* anchor);
     // Ctrl+wheel: zooms in fine steps about the pointer.
     bool WheelZoom(const host::WheelInput& w);
 

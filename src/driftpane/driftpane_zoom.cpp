@@ -36,7 +36,9 @@ constexpr std::size_t kStopHeldParts = 4 * kMostHeldParts;
 
 }  // namespace
 
-void Driftpane::setZoom(double z) {
+void Driftpane::setZoom(double z) { ZoomTo(z, nullptr); }
+
+void Driftpane::ZoomTo(double z, const ZoomAnchor* anchor) {
     const double stored = std::round(z * 100) / 100;
     if (!std::isfinite(z) || !(stored > 0) || z > kLargestZoom) {
         host::Warn("driftpane: zoom %g ignored: the zoom must be a number from 0.005 to %g\n", z,
@@ -53,7 +55,13 @@ void Driftpane::setZoom(double z) {
         r->setWidth(size.Width * z);
         r->setHeight(size.Height * z);
         if (!mZoomPoint) SetZoomPoint(r);
-        if (mZoomPoint) {
+        if (anchor) {
+            // The anchor's content point back under its view point.
+            if (Width() < r->width())
+                r->setLeft(std::clamp(anchor->viewX - anchor->contentX * z, Width() - r->width(), 0.0));
+            if (Height() < r->height())
+                r->setTop(std::clamp(anchor->viewY - anchor->contentY * z, Height() - r->height(), 0.0));
+        } else if (mZoomPoint) {
             if (Width() < r->width()) r->setLeft(Width() / 2.0 - mZoomPoint->X * z);
             if (Height() < r->height()) r->setTop(Height() / 2.0 - mZoomPoint->Y * z);
         }

@@ -6,7 +6,9 @@
 #include "driftpane/driftpane.h"
 #include "driftpane/scrollmodel.h"
 #include "host/errors.h"
+#include "input/pointerstate.h"
 #include "input/trackpadstate.h"
+#include "scroller/scroller.h"
 
 namespace driftpane {
 
@@ -62,22 +64,21 @@ void Driftpane::ZoomAt(double factor, double viewX, double viewY) {
         setZoom(z);
         return;
     }
-    // The content point under the view point, before the change.
-    const double cx = ContentX(viewX), cy = ContentY(viewY);
-    const std::shared_ptr<bool> alive = AliveToken();
-    setZoom(z);
-    if (Gone(alive, this) || !Scroll->HasBounds() || mZoom != z) return;  // ended or changed from ZoomChanged
-    DoubleRectPtr r = scrollBounds();
-    // Put it back under the view point, within the content's edges.
-    if (r->width() > Width()) r->setLeft(std::clamp(viewX - cx * z, Width() - r->width(), 0.0));
-    if (r->height() > Height()) r->setTop(std::clamp(viewY - cy * z, Height() - r->height(), 0.0));
-    // A spring-back under way ends: the content is back within its edges.
+    // The content point under the view point stays there: the new bounds
+    // are worked out from it and applied once.
+    const ZoomAnchor anchor{viewX, viewY, ContentX(viewX), ContentY(viewY)};
+    // A spring-back under way ends: the content is put within its edges.
     for (KineticMotion* m : {&Scroll->MotionX, &Scroll->MotionY}) {
         if (m->phase != KineticMotion::Phase::Returning) continue;
         m->phase = KineticMotion::Phase::Rest;
         m->velocity = 0;
     }
-    MoveContentTo(-r->left(), -r->top());
+    const std::shared_ptr<bool> alive = AliveToken();
+    ZoomTo(z, &anchor);
+    if (Gone(alive, this) || !Scroll->HasBounds()) return;
+    SetZoomPoint(scrollBounds());
+    if (ScrollH && !Pointer->MouseInScrollerH) ScrollH->Show(true);
+    if (ScrollV && !Pointer->MouseInScrollerV) ScrollV->Show(true);
 }
 
 bool Driftpane::ZoomGesture(double factor, double x, double y) {
