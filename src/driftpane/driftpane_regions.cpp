@@ -32,90 +32,36 @@ bool finite(double x, double y, double width, double height) {
 
 bool finite(const DoubleRect& r) { return finite(r.left(), r.top(), r.width(), r.height()); }
 
-// A recorded content region snapped to whole pixels: the position rounded
-// down, the size rounded up and grown by 2 so that it always reaches past
-// the requested right and bottom edges.
-Vantry::DoubleRectPtr snapped(double x, double y, double width, double height) {
-    return DoubleRect::New(std::floor(x), std::floor(y), std::ceil(width) + 2, std::ceil(height) + 2);
-}
-
-// The layer rectangle regions are clipped to: the whole layer, its last
-// column and row included.
-DoubleRect layerRect(const host::Size& size) { return DoubleRect(0, 0, size.Width, size.Height); }
-
 }  // namespace
 
 // ---- Recording ----------------------------------------------------------------
 //
-// Regions with a NaN or infinite coordinate (from a broken zoom or size) are
-// dropped when they are recorded: they could never be clipped, merged or
-// handed to the platform meaningfully.
-
-namespace {
-
-void arm(host::Timer* timer) {
-    // A closed control has no timer any more; there is nothing to flush then.
-    if (timer && timer->mode() == host::Timer::Mode::Off) timer->setMode(host::Timer::Mode::Single);
-}
-
-}  // namespace
+// The refresh scheduler keeps the lists (see render/refreshscheduler.h); the
+// control gives it the layer's size and the content in view. An area that is
+// not finite is dropped before either is asked for.
 
 void Driftpane::invalidateScrolling(double x, double y, double width, double height) {
     if (!finite(x, y, width, height)) return;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
-    Scroll->Rect();
-
-    DoubleRectPtr r = snapped(x, y, width, height);
-    const DoubleRect layer = layerRect(size);
-    const bool intersects = r->Intersects(layer);
-    const bool contained = layer.Contains(*r);
-    if (!intersects && !contained) return;
-    if (intersects && !contained) r = r->Intersection(layer);
-
-    // An entry that already covers r stays as it is (r is added as well);
-    // every other overlapping entry is absorbed into r. Then r is split into
-    // the part in view, rendered by the next run, and the hidden pieces,
-    // which wait in the list until they scroll into view.
-    MarkOverview(*r);
-    Regions->InvalidRegionsScrolling.Add(r);
-    ++Regions->ScrollingRecordings;
-    Regions->InvalidRegionsScrolling.SplitLast(Viewport::Of(*this).VisibleContent());
-    arm(Regions->RefreshTimer.get());
+    Scroll->Rect();  // needs the scroll bounds
+    const DoubleRect visible = Viewport::Of(*this).VisibleContent();
+    if (const DoubleRectPtr r = Regions->RecordScrolling(x, y, width, height, size, visible)) MarkOverview(*r);
 }
 
 void Driftpane::ListScrollingAgain(const DoubleRectPtr& area) {
-    Regions->InvalidRegionsScrolling.Add(host::Deref(area, "area").Clone());
-    ++Regions->ScrollingRecordings;
-    arm(Regions->RefreshTimer.get());
+    Regions->ListScrollingAgain(host::Deref(area, "area"));
 }
 
 void Driftpane::invalidateDrag(double x, double y, double width, double height) {
     if (!finite(x, y, width, height)) return;
-    const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
-
-    DoubleRectPtr r = snapped(x, y, width, height);
-    const DoubleRect layer = layerRect(size);
-    const bool intersects = r->Intersects(layer);
-    if (!intersects && !layer.Contains(*r)) return;
-    if (intersects) r = r->Intersection(layer);
-
-    // Every overlapping entry is absorbed, even one that contains r.
-    Regions->InvalidRegionsDrag.Add(r);
-    arm(Regions->RefreshTimer.get());
+    Regions->RecordDrag(x, y, width, height, host::Deref(mScrollingLayerSize, "scrolling layer size"));
 }
 
 void Driftpane::invalidateStatic(Int32 x, Int32 y, Int32 width, Int32 height) {
-    Regions->InvalidRegionsStatic.push_back(DoubleRect::New(x, y, width, height));
-    arm(Regions->RefreshTimer.get());
+    Regions->RecordStatic(x, y, width, height);
 }
 
-void Driftpane::invalidateArea(DoubleRectPtr area) {
-    if (!finite(host::Deref(area, "area"))) return;
-    // The containment tests catch rectangles of zero size, which the open
-    // overlap test misses. Areas that only touch stay apart.
-    Regions->InvalidRegions.Add(area);
-    arm(Regions->RefreshTimer.get());
-}
+void Driftpane::invalidateArea(DoubleRectPtr area) { Regions->RecordView(area); }
 
 // ---- Rectangle arithmetic ------------------------------------------------------
 
@@ -216,7 +162,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
                          !Regions->InvalidRegions.empty() || Regions->ScrollingRecordings != recordedBefore ||
                          OverviewWaiting();
     if (pending)
-        arm(Regions->RefreshTimer.get());
+        Regions->Arm();
     else if (!armedBefore && Regions->RefreshTimer)
         Regions->RefreshTimer->setMode(host::Timer::Mode::Off);
 }
@@ -281,7 +227,7 @@ void Driftpane::VisibilityChanged() {
     // build goes on.
     if (!Regions->InvalidRegionsScrolling.empty() || !Regions->InvalidRegionsDrag.empty() ||
         !Regions->InvalidRegionsStatic.empty() || !Regions->InvalidRegions.empty() || OverviewWaiting())
-        arm(Regions->RefreshTimer.get());
+        Regions->Arm();
     if (!Build->DeferredRegionsScrolling.empty() || !Build->DeferredReductions.empty() || Build->DirectUntilBuilt)
         StartBuild();
 }

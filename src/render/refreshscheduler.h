@@ -2,10 +2,12 @@
 // What waits to be repainted, per layer, and the timer that repaints it.
 // Internal to the library.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "geometry/doublerect.h"
 #include "host/timer.h"
+#include "host/types.h"
 #include "render/regionlist.h"
 
 namespace driftpane {
@@ -35,6 +37,31 @@ struct RefreshScheduler {
     RegionList FailedScrollingPaints{RegionList::Merge::None};
     RegionList FailedDragPaints{RegionList::Merge::None};
     RegionList FailedOverviewPaints{RegionList::Merge::None};
+
+    // ---- Recording ----
+    // Regions with a coordinate that is not finite (from a broken zoom or
+    // size) are dropped: they could never be clipped, merged or handed to
+    // the platform meaningfully. Each recording starts the refresh timer.
+
+    // Records an area of the scrolling layer (content px of a layer of size
+    // `layer`), snapped outwards to whole pixels and clipped to the layer:
+    // an entry that covers it stays, every other overlapping entry is
+    // absorbed into it, and it is split at `visible` (the content in view)
+    // into the part the next run renders and pieces that wait until they
+    // scroll into view. Returns the area as recorded; none when dropped.
+    Vantry::DoubleRectPtr RecordScrolling(double x, double y, double width, double height, const host::Size& layer,
+                                          const Vantry::DoubleRect& visible);
+    // Lists a scrolling area again, as it is, for the next run.
+    void ListScrollingAgain(const Vantry::DoubleRect& area);
+    // Records an area of the drag layer, snapped and clipped as above; every
+    // overlapping entry is absorbed, even one that contains it.
+    void RecordDrag(double x, double y, double width, double height, const host::Size& layer);
+    // Records an area of the static overlay (view px).
+    void RecordStatic(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // Records an area of the view (view px); areas that only touch stay apart.
+    void RecordView(const Vantry::DoubleRectPtr& area);
+    // Starts the refresh timer when it is off (a closed control has none).
+    void Arm();
 
     // Notes that a host paint of `area` threw (listed in `failed`); true when
     // the area is to be tried once more, false when it failed before and
