@@ -16,7 +16,6 @@ public:
 
     // The line separator of every multi-line text of the demonstration: a
     // single line feed, whatever the system.
-    static std::string EOL() { return "\n"; }
 
     // The running application; nullptr when the running application is not
     // an App.

@@ -42,6 +42,8 @@ class DragableTextBox;
 // order and then the window's own Open.
 class Window1 : public QMainWindow {
 public:
+    // The line break of the status texts.
+    static std::string EOL() { return "\n"; }
     static constexpr int kContentWidth = 1078;
     static constexpr int kContentHeight = 822;
     static constexpr int kMinimumSize = 64;

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "demo/app.h"
 #include "demo/panelslider.h"
 #include "demo/window1.h"
 #include "dragables/dragables.h"
@@ -242,7 +241,7 @@ void Window1::MovePickedObject(double dx, double dy) {
     const double margin = kShowMargin + (kMarkGap + kMarkWidth) * Driftpane1->Zoom();
     Driftpane1->ensureVisible(*PickedObject->Bounds(), margin, margin);
     const Vantry::DoubleRect& now = *PickedObject->Bounds();
-    TextBoxUpdate("Moved " + ObjectName(*PickedObject) + App::EOL() + "to " +
+    TextBoxUpdate("Moved " + ObjectName(*PickedObject) + Window1::EOL() + "to " +
                   std::to_string(std::lround(now.left())) + ":" + std::to_string(std::lround(now.top())));
     const auto index = std::find(MyObjects.begin(), MyObjects.end(), PickedObject) - MyObjects.begin();
     Driftpane1->AccessibleItemChanged(host::Int32(index));

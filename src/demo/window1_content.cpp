@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "demo/app.h"
 #include "demo/panelslider.h"
 #include "demo/resources.h"
 #include "demo/window1.h"
@@ -140,7 +139,7 @@ void Window1::BuildScrollingLayer() {
 
         auto text = std::make_shared<Dragables::DragableTextBox>(
             Vantry::DoubleRect::New(W * 0.6, H * 0.3, 100, 100), refresh, Layers::ScrollingLayer,
-            host::Color(200, 100, 0), "This is a scrolling TextBox!" + App::EOL() + App::EOL() + "(Drag me)");
+            host::Color(200, 100, 0), "This is a scrolling TextBox!" + Window1::EOL() + Window1::EOL() + "(Drag me)");
         auto click = [this](DragableObject& sender, std::int32_t x, std::int32_t y) {
             return DraggableTextClick(static_cast<Dragables::DragableTextBox&>(sender), x, y);
         };
@@ -230,14 +229,14 @@ void Window1::Driftpane1_ScrollPastX(bool) { TextBoxUpdate("Scrolled past X boun
 void Window1::Driftpane1_ScrollPastY(bool) { TextBoxUpdate("Scrolled past Y bounds"); }
 
 void Window1::Driftpane1_Resized() {
-    const std::string eol = App::EOL();
+    const std::string eol = Window1::EOL();
     TextBoxUpdate("Resized" + eol + "Width: " + num(Driftpane1->Width()) + eol + "Height: " +
                   num(Driftpane1->Height()));
 }
 
 void Window1::Driftpane1_Scrolled() {
     const Vantry::DoubleRect b = host::Deref(Driftpane1->scrollBounds(), "scrollBounds");
-    const std::string eol = App::EOL();
+    const std::string eol = Window1::EOL();
     TextBoxUpdate("Scrolled" + eol + "Left: " + num(b.left()) + eol + "Top: " + num(b.top()));
 }
 
@@ -246,7 +245,7 @@ void Window1::Driftpane1_ZoomChanged() {
     // A zoom outside the slider's range leaves it where it is.
     const long percent = std::lround(Driftpane1->Zoom() * 100);
     if (Slider5 && percent >= Slider5->minimum() && percent <= Slider5->maximum()) Slider5->setValue(int(percent));
-    TextBoxUpdate("Zoom Changed" + App::EOL() + "Zoom: " + num(Driftpane1->Zoom()));
+    TextBoxUpdate("Zoom Changed" + Window1::EOL() + "Zoom: " + num(Driftpane1->Zoom()));
 }
 
 bool Window1::Driftpane1_PaintScrollingLayer(host::Graphics& g, host::Graphics* mask,
@@ -282,12 +281,12 @@ bool Window1::Driftpane1_PaintOverlayLayer(host::Graphics& g, host::Graphics* ma
 }
 
 bool Window1::Driftpane1_MouseDownScrollingLayer(double X, double Y) {
-    const std::string m = "Clicked at:" + App::EOL() + "rel:" + num(X) + ":" + num(Y);
+    const std::string m = "Clicked at:" + Window1::EOL() + "rel:" + num(X) + ":" + num(Y);
     if (CheckBox5->isChecked()) {
         for (std::size_t i = MyObjects.size(); i-- > 0;) {
             const auto object = MyObjects[i];
             if (object->Layer() == Layers::ScrollingLayer && object->MouseDown(X, Y)) {
-                TextBoxUpdate(m + App::EOL() + "One Object Clicked");
+                TextBoxUpdate(m + Window1::EOL() + "One Object Clicked");
                 return true;
             }
         }
@@ -301,7 +300,7 @@ void Window1::Driftpane1_MouseDragScrollingLayer(double X, double Y) {
         const auto object = MyObjects[i];
         if (object->State() != States::Pressed) continue;
         object->MouseDrag(X, Y);
-        TextBoxUpdate("Dragging at:" + App::EOL() + "rel:" + num(X) + ":" + num(Y));
+        TextBoxUpdate("Dragging at:" + Window1::EOL() + "rel:" + num(X) + ":" + num(Y));
     }
 }
 
@@ -314,7 +313,7 @@ void Window1::Driftpane1_MouseUpScrollingLayer(double X, double Y) {
         MyObjects.erase(MyObjects.begin() + std::ptrdiff_t(i));
         MyObjects.push_back(object);
         object->MouseUp(host::Int32(X), host::Int32(Y));
-        TextBoxUpdate("Released object at:" + App::EOL() + "rel:" + num(X) + ":" + num(Y));
+        TextBoxUpdate("Released object at:" + Window1::EOL() + "rel:" + num(X) + ":" + num(Y));
         ObjectsChanged();
     }
 }
@@ -339,9 +338,9 @@ bool Window1::Driftpane1_MouseMoveScrollingLayer(double X, double Y) {
 
 bool Window1::Driftpane1_MouseDownOverlayLayer(std::int32_t X, std::int32_t Y) {
     if (QWidget* w = Driftpane1->widget()) w->setFocus(Qt::MouseFocusReason);
-    const std::string m = "Clicked at:" + App::EOL() + "abs:" + num(X) + ":" + num(Y);
+    const std::string m = "Clicked at:" + Window1::EOL() + "abs:" + num(X) + ":" + num(Y);
     if (CheckBox6->isChecked() && StatusDisplay && StatusDisplay->MouseDown(X, Y)) {
-        TextBoxUpdate(m + App::EOL() + "StatusDisplay Clicked");
+        TextBoxUpdate(m + Window1::EOL() + "StatusDisplay Clicked");
         return true;
     }
     return false;
@@ -350,7 +349,7 @@ bool Window1::Driftpane1_MouseDownOverlayLayer(std::int32_t X, std::int32_t Y) {
 void Window1::Driftpane1_MouseDragOverlayLayer(std::int32_t X, std::int32_t Y) {
     if (!CheckBox6->isChecked() || !StatusDisplay || StatusDisplay->State() != States::Pressed) return;
     StatusDisplay->MouseDrag(X, Y);
-    TextBoxUpdate("Dragging at:" + App::EOL() + "abs:" + num(X) + ":" + num(Y));
+    TextBoxUpdate("Dragging at:" + Window1::EOL() + "abs:" + num(X) + ":" + num(Y));
 }
 
 // The status box is the one object pressed in the overlay: its release lets
@@ -359,17 +358,17 @@ void Window1::Driftpane1_MouseDragOverlayLayer(std::int32_t X, std::int32_t Y) {
 void Window1::Driftpane1_MouseUpOverlayLayer(std::int32_t X, std::int32_t Y) {
     if (!StatusDisplay || StatusDisplay->State() != States::Pressed) return;
     StatusDisplay->MouseUp(X, Y);
-    TextBoxUpdate("Released object at:" + App::EOL() + "abs:" + num(X) + ":" + num(Y));
+    TextBoxUpdate("Released object at:" + Window1::EOL() + "abs:" + num(X) + ":" + num(Y));
 }
 
 bool Window1::Driftpane1_MouseMoveOverlayLayer(std::int32_t X, std::int32_t Y) {
     if (!CheckBox6->isChecked()) return false;
-    TextBoxUpdate("MouseMove at:" + App::EOL() + "abs:" + num(X) + ":" + num(Y));
+    TextBoxUpdate("MouseMove at:" + Window1::EOL() + "abs:" + num(X) + ":" + num(Y));
     return StatusDisplay ? StatusDisplay->MouseMove(X, Y) : false;
 }
 
 void Window1::Driftpane1_DropObject(host::DragItem& obj, std::int32_t) {
-    const std::string eol = App::EOL();
+    const std::string eol = Window1::EOL();
     if (!obj.PictureAvailable()) {
         TextBoxUpdate("Drop ignored:" + eol +
                       (obj.Problem.empty() ? std::string("The dropped item is not a picture.") : obj.Problem));

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "demo/app.h"
 #include "demo/colorwell.h"
 #include "demo/panelslider.h"
 #include "demo/window1.h"
@@ -390,7 +389,7 @@ host::PicturePtr Window1::makeLayerPicture(int width, int height, const char* wh
     try {
         return host::Picture::NewAlpha(width, height);
     } catch (const host::PictureError& e) {
-        TextBoxUpdate(std::string("Cannot make the ") + what + ":" + App::EOL() + e.what());
+        TextBoxUpdate(std::string("Cannot make the ") + what + ":" + Window1::EOL() + e.what());
         return nullptr;
     }
 }
