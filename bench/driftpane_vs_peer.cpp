@@ -12,7 +12,10 @@
 //
 // Measures:
 //   1. a glide step in a live window: move, flush, let the event loop paint
-//      into the backing store; the mean cost of a step over whole glides;
+//      into the backing store; the mean cost of a step over whole glides,
+//      and the median, 95th percentile and worst of the steps that move the
+//      content by at least a device pixel (run with QT_SCALE_FACTOR=1.5 or 2
+//      for other screens; the header says the ratio);
 //   2. an offscreen frame (the whole control painted into a picture), and a
 //      plain copy of a view-sized image as the floor;
 //   3. the worst and the median frame of the first scroll (a steady pan at
@@ -165,6 +168,14 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The value below which a share q (0..1) of the values lie (nearest rank).
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t i = size_t(std::ceil(q * double(v.size()))) - (q > 0 ? 1 : 0);
+    return v[std::min(i, v.size() - 1)];
 }
 
 void spin(double ms) {
@@ -553,11 +564,29 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
     p.settle(kStartX, kStartY);
     double cms = 0, pms = 0;
     long long cpx = 0, ppx = 0, creq = 0;
+    // The steps that move the content on screen by at least a device pixel
+    // (at the screen's ratio): the peer paints nothing on the others, and a
+    // user sees only these.
+    const double ratio = c.pane.widget()->devicePixelRatioF();
+    std::vector<bool> moves;
+    {
+        double px = std::round(kStartX * zoom * ratio), py = std::round(kStartY * zoom * ratio);
+        for (auto [x, y] : path) {
+            const double nx = std::round(x * zoom * ratio), ny = std::round(y * zoom * ratio);
+            moves.push_back(nx != px || ny != py);
+            px = nx, py = ny;
+        }
+    }
+    std::vector<double> cStep, pStep;  // ms of each moving step
     auto runControl = [&] {
         const long long px0 = c.counter.pixels, req0 = c.pane.requestedPixels;
         c.tickMs = c.flushMs = c.loopMs = c.pane.paintMs = 0;
         const auto t0 = Clock::now();
-        for (auto [x, y] : path) c.step(x, y);
+        for (size_t i = 0; i < path.size(); ++i) {
+            const auto s0 = Clock::now();
+            c.step(path[i].first, path[i].second);
+            if (moves[i]) cStep.push_back(msSince(s0));
+        }
         cms = msSince(t0) / double(path.size());
         if (phases) {
             const double k = 1.0 / double(path.size());
@@ -572,7 +601,11 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
     auto runPeer = [&] {
         const long long px0 = p.counter.pixels;
         const auto t0 = Clock::now();
-        for (auto [x, y] : path) p.step(x, y);
+        for (size_t i = 0; i < path.size(); ++i) {
+            const auto s0 = Clock::now();
+            p.step(path[i].first, path[i].second);
+            if (moves[i]) pStep.push_back(msSince(s0));
+        }
         pms = msSince(t0) / double(path.size());
         ppx = p.counter.pixels - px0;
     };
@@ -584,6 +617,15 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
         runControl();
     }
     const std::string N = std::to_string(n);
+    // The steps a user sees: median, 95th percentile and worst of the steps
+    // that move the content, control against peer.
+    for (const auto& [what, q] : {std::pair<const char*, double>{"median", 0.5}, {"p95", 0.95}, {"worst", 1.0}}) {
+        char name[96];
+        std::snprintf(name, sizeof name, "1. live glide step at zoom %g, moving steps: %s", zoom, what);
+        Row& m = row(name, mode, N);
+        m.unit = "ms";
+        add(m, quantile(cStep, q), quantile(pStep, q));
+    }
     if (zoom != 1) {
         // Beyond the targets: the same glide over the content enlarged.
         char name[64];
@@ -996,9 +1038,10 @@ int main(int argc, char** argv) {
 
     char header[256];
     std::snprintf(header, sizeof header,
-                  "driftpane-vs-peer: platform %s, view %dx%d, content %dx%d, %d repetition(s), %.0f s",
-                  qPrintable(QGuiApplication::platformName()), kViewWidth, kViewHeight, kContentWidth,
-                  kContentHeight, s.reps, msSince(start) / 1000);
+                  "driftpane-vs-peer: platform %s, device pixel ratio %g, view %dx%d, content %dx%d, %d "
+                  "repetition(s), %.0f s",
+                  qPrintable(QGuiApplication::platformName()), c.pane.widget()->devicePixelRatioF(), kViewWidth,
+                  kViewHeight, kContentWidth, kContentHeight, s.reps, msSince(start) / 1000);
     printTable(header);
     return 0;
 }
