@@ -65,10 +65,9 @@ void Driftpane::MoveContentTo(double xOffset, double yOffset) {
     ApplyPosition();
     if (Gone(alive, this) || !Scroll->HasBounds()) return;  // the host ended the control from Scrolled
     SyncScrollers();
-    Scroller& h = host::Deref(ScrollH, "horizontal scroller");
-    Scroller& v = host::Deref(ScrollV, "vertical scroller");
-    if (!Pointer->MouseInScrollerV) v.Show(true);
-    if (!Pointer->MouseInScrollerH) h.Show(true);
+    // The bars show the move (a closed control has none left).
+    if (ScrollV && !Pointer->MouseInScrollerV) ScrollV->Show(true);
+    if (ScrollH && !Pointer->MouseInScrollerH) ScrollH->Show(true);
     SetZoomPoint(scrollBounds());
     ContentMoved();
 }

@@ -3,7 +3,9 @@
 // hears on the way.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +151,35 @@ TEST_F(Movers, KeysToTheCornersEndExactlyThere) {
                 EXPECT_EQ(pane.ScrollX(), c.x * rangeX);
                 EXPECT_EQ(pane.ScrollY(), c.y * rangeY);
             }
+}
+
+// An axis given no finite coordinate stays where it is; a jump brings it
+// back within the range when it was left beyond an edge.
+TEST_F(Movers, AnAxisWithoutAFiniteCoordinateStaysWithinItsRange) {
+    pane.setScrollBounds(Vantry::DoubleRect::New(50, -300, 1400, 1300));  // 50 px beyond the left edge
+    pane.scrollTo(std::nan(""), 200);
+    EXPECT_EQ(pane.ScrollX(), 0);
+    EXPECT_EQ(pane.ScrollY(), 200);
+    pane.scrollTo(300, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(pane.ScrollX(), 300);
+    EXPECT_EQ(pane.ScrollY(), 200);
+    pane.scrollTo(std::nan(""), 500, driftpane::Driftpane::Units::Content, driftpane::Driftpane::Motion::Glide);
+    settle();
+    EXPECT_EQ(pane.ScrollX(), 300);
+    EXPECT_EQ(pane.ScrollY(), 500);
+}
+
+// A host that closed the control from one of its events may still call a
+// mover on its way out: the content moves, and nothing is thrown.
+TEST_F(Movers, EveryMoverStillWorksAfterClose) {
+    pane.Close();
+    for (const Mover& m : kMovers) {
+        SCOPED_TRACE(m.name);
+        pane.scrollTo(0, 0);
+        EXPECT_NO_THROW(m.move(pane, 300, 200));
+        EXPECT_EQ(pane.ScrollX(), 300);
+        EXPECT_EQ(pane.ScrollY(), 200);
+    }
 }
 
 TEST_F(Movers, ZoomAtIsOneChangeHeardOnceWithItsFinalPosition) {
