@@ -31,6 +31,8 @@ namespace driftpane {
 
 class Scroller;
 class ScrollModel;
+// How a motion step is run (see driftpane/scrollmodel.h).
+enum class MotionStep : std::uint8_t;
 struct RefreshScheduler;
 struct LayerBuffers;
 struct ZoomBuild;
@@ -558,7 +560,7 @@ protected:
     // Runs one axis's motion (see ScrollModel::Run), reports an excursion
     // and applies the position. False when the host closed or destroyed the
     // control meanwhile; `moving` turns true when the axis still moves.
-    bool runAxis(bool vertical, int how, double elapsedMs, bool& moving);
+    bool runAxis(bool vertical, MotionStep how, double elapsedMs, bool& moving);
     // One motion step of both axes: from the timer (`sender`) by the time
     // that passed, or at once (null) by one step.
     void DoMoveBounds(host::Timer* sender);

@@ -31,9 +31,7 @@ void Driftpane::DoMoveBounds(host::Timer* sender) {
     const double elapsed = Scroll->Elapsed(now, once);
 
     const bool hidden = !Visible();
-    const auto how = int(hidden ? ScrollModel::Step::Finish
-                         : once ? ScrollModel::Step::Once
-                                : ScrollModel::Step::Elapsed);
+    const MotionStep how = hidden ? MotionStep::Finish : once ? MotionStep::Once : MotionStep::Elapsed;
     bool moving = false;
     if (Scroll->MotionX.Active() && !runAxis(false, how, elapsed, moving)) return;
     if (Scroll->MotionY.Active() && !runAxis(true, how, elapsed, moving)) return;
@@ -57,11 +55,10 @@ void Driftpane::DoMoveBounds(host::Timer* sender) {
     ContentMoved();
 }
 
-bool Driftpane::runAxis(bool vertical, int how, double elapsedMs, bool& moving) {
+bool Driftpane::runAxis(bool vertical, MotionStep how, double elapsedMs, bool& moving) {
     const std::shared_ptr<bool> alive = Life.Alive;
-    host::Deref(scrollBounds(), "scroll bounds");
-    const KineticMotion::Result r =
-        Scroll->Run(vertical, ScrollModel::Step(how), elapsedMs, MotionFriction(), MotionScrollPast());
+    Scroll->Rect();  // needs a content size
+    const KineticMotion::Result r = Scroll->Run(vertical, how, elapsedMs, MotionFriction(), MotionScrollPast());
     if (r.moving) moving = true;
     if (r.excursionBegan) {
         report(vertical ? Report::ScrollPastY : Report::ScrollPastX, r.atStart);

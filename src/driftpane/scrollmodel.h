@@ -18,16 +18,17 @@
 
 namespace driftpane {
 
+// How a motion step is run.
+enum class MotionStep : std::uint8_t {
+    Elapsed,  // the whole steps that the elapsed time holds
+    Once,     // exactly one step now (a wheel notch's first)
+    Finish,   // the rest of the glide at once (a hidden control)
+};
+
 class ScrollModel {
 public:
     using Int32 = std::int32_t;
-
-    // How a motion step is run.
-    enum class Step : std::uint8_t {
-        Elapsed,  // the whole steps that the elapsed time holds
-        Once,     // exactly one step now (a wheel notch's first)
-        Finish,   // the rest of the glide at once (a hidden control)
-    };
+    using Step = MotionStep;
 
     KineticMotion MotionX;  // the horizontal axis: XOffset, XVelocity, MoverStateX, NotifiedScrollPastX
     KineticMotion MotionY;  // the vertical axis: YOffset, YVelocity, MoverStateY, NotifiedScrollPastY
@@ -52,15 +53,13 @@ public:
     // The same view size, the content as it is: the scroll ranges and the
     // centring follow a new view size (the layout check).
     void SetViewSize(double viewWidth, double viewHeight);
-    // Forgets the content (no scroll bounds).
-    void Clear() { hasBounds_ = false; }
     // Moves an axis to `offset` (view px); the control applies it.
     void MoveAxis(bool vertical, double offset);
     // The position moved (by MoveAxis or a motion step) since SetBounds
     // last set it; the control then applies it. False by default.
     bool Moved = false;
 
-    // The spec's names for the axes' state.
+    // The axes' state under the names the control's own fields once had.
     double XOffset() const { return MotionX.offset; }
     double YOffset() const { return MotionY.offset; }
     // The scroll ranges (0 .. Max), whole view px, of the last layout.
@@ -69,8 +68,6 @@ public:
     // Whether an axis's content outgrows the view by a pixel or more.
     bool ScrollsX() const { return MaxXOffset() >= 1; }
     bool ScrollsY() const { return MaxYOffset() >= 1; }
-    double ContentWidth() const { return width_; }    // zoomed content, view px
-    double ContentHeight() const { return height_; }  // zoomed content, view px
 
     // ---- Motion ----
     // Runs one axis's motion (see KineticMotion) with the friction and edge
@@ -82,8 +79,6 @@ public:
     double Elapsed(double now, bool once);
     // Stops both axes where they are: no velocity, at rest, no aim.
     void Stop();
-    // Whether an axis still moves or springs back.
-    bool Moving() const { return MotionX.Active() || MotionY.Active(); }
 
 private:
     bool hasBounds_ = false;
