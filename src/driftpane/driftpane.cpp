@@ -46,6 +46,13 @@ Driftpane::Driftpane()
     Regions->RefreshTimer = std::make_unique<host::Timer>();
     Regions->RefreshTimer->setAction([this](host::Timer& t) { RefreshTimerRun(&t); });
 
+    OnScreen->SettleTimer = std::make_unique<host::Timer>();
+    OnScreen->SettleTimer->setPeriod(ScreenRecord::kSettleMs);
+    OnScreen->SettleTimer->setAction([this](host::Timer&) {
+        const Operation op(*this);
+        MotionSettled();
+    });
+
     Pointer->DragScrollTimer = std::make_unique<host::Timer>();
     Pointer->DragScrollTimer->setPeriod(20);
     Pointer->DragScrollTimer->setAction([this](host::Timer& t) { DragScrollTimerRun(&t); });
@@ -73,8 +80,8 @@ void Driftpane::Open() {
 void Driftpane::Close() {
     Life.Closed = true;
     PreferenceFollower.reset();
-    for (auto* timer :
-         {&Scroll->MoverTimerX, &Regions->RefreshTimer, &Pointer->DragScrollTimer, &Build->ZoomSettleTimer}) {
+    for (auto* timer : {&Scroll->MoverTimerX, &Regions->RefreshTimer, &Pointer->DragScrollTimer,
+                        &Build->ZoomSettleTimer, &OnScreen->SettleTimer}) {
         if (!*timer) continue;
         (*timer)->clearAction();
         (*timer)->setMode(host::Timer::Mode::Off);

@@ -325,7 +325,10 @@ public:
     // only). Where the pixels on screen can be reused, the platform shifts
     // them and only what the shift uncovers and the scroll bars are
     // repainted; otherwise the whole control is recorded for repainting, as
-    // Invalidate does. Every mover of the control ends with it.
+    // Invalidate does. Every mover of the control ends with it. A move from
+    // outside a glide counts as a jump: on a screen whose device pixels are
+    // finer than its logical ones, jumps in quick succession are placed on
+    // whole logical pixels until they settle (see ShownBounds).
     void ContentMoved();
     void PlatformInvalidate(Int32 x, Int32 y, Int32 width, Int32 height, bool eraseBackground) override;
     // Record an area of a layer for repainting (content, view, content coordinates).
@@ -539,6 +542,18 @@ protected:
     // The content's top-left corner on screen, on whole device pixels.
     double SnappedLeft() const;
     double SnappedTop() const;
+    // The scroll bounds as the screen shows them: at rest the scroll bounds
+    // themselves; while the content moves (OnScreen->Moving), their corner
+    // on the motion grid (whole logical and device pixels), so that every
+    // step can be shifted on screen. Everything drawn and every area handed
+    // to the platform is placed from these.
+    Vantry::DoubleRect ShownBounds() const;
+    // After a move: a glide's step (`glideStep`, its last one included) or a
+    // jump. Decides whether the content is shown as moving, then shifts the
+    // screen or records a repaint (ContentMoved).
+    void ContentMoved(bool glideStep);
+    // The jumps have settled: the content returns to whole device pixels.
+    void MotionSettled();
 
     // ---- Property storage ----
     // The scroll bars' look, as the properties set it.
@@ -628,6 +643,11 @@ protected:
     static Int32 GetMinMultiple(double x);
     DoubleRectPtr ZoomRect(DoubleRectPtr& area);
     void ZoomDrawing(DoubleRectPtr& area);
+    // The reduced copy changed over `area` (content px, as ZoomDrawing leaves
+    // it): a piece reduced out of view still changes the copy's pixels
+    // around it (smoothing, whole pixels of the copy), which may lie in view;
+    // the part in view is repainted.
+    void RepaintReducedInView(const DoubleRectPtr& area);
     void ZoomDragging(DoubleRectPtr& area);
     // The part of the layer in view (content coordinates, whole view pixels
     // rounded outwards), clipped to the layer's size.

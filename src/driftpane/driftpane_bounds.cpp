@@ -16,6 +16,7 @@
 #include "input/pointerstate.h"
 #include "render/layerbuffers.h"
 #include "render/refreshscheduler.h"
+#include "render/screenrecord.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
@@ -48,17 +49,25 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
     Scroll->SetBounds(r, width, height);
 
     // Below a zoom of 1 the reduced copy of the content is drawn lazily:
-    // draw what has newly come into view.
+    // draw what has newly come into view, at the position and, for moving
+    // content, on the motion grid where the screen shows it.
     if (mZoom < 1 && ZoomRectComplete) {
         const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
+        // The view at rest and on the motion grid, in whole view px.
+        const double grid = MotionPlacedApart(BufferRatio()) ? MotionGrid(BufferRatio()) : 0;
+        const double l0 = std::floor(-r.left()), t0 = std::floor(-r.top());
+        const double l1 = grid > 0 ? std::floor(-std::round(r.left() / grid) * grid) : l0;
+        const double t1 = grid > 0 ? std::floor(-std::round(r.top() / grid) * grid) : t0;
+        const double l = std::min(l0, l1), t = std::min(t0, t1);
         Buffers->RelativeArea =
-            DoubleRect::New(std::max(0.0, std::floor(-r.left())) / mZoom, std::max(0.0, std::floor(-r.top()) / mZoom),
-                            std::min<double>(size.Width, std::ceil(width / mZoom)),
-                            std::min<double>(size.Height, std::ceil(height / mZoom)));
+            DoubleRect::New(std::max(0.0, l) / mZoom, std::max(0.0, t / mZoom),
+                            std::min<double>(size.Width, std::ceil((width + std::max(l0, l1) - l) / mZoom)),
+                            std::min<double>(size.Height, std::ceil((height + std::max(t0, t1) - t) / mZoom)));
         if (ZoomRectComplete->Intersects(Buffers->RelativeArea)) {
             for (DoubleRectPtr piece : RectDivide(ZoomRectComplete, Buffers->RelativeArea)) {
                 ZoomRectComplete = ZoomRectComplete->Union(piece);
                 ZoomDrawing(piece);
+                RepaintReducedInView(piece);
             }
         } else {
             // A jump past everything drawn so far: the drawn part cannot

@@ -14,6 +14,7 @@
 #include "driftpane/scrollmodel.h"
 #include "host/errors.h"
 #include "input/pointerstate.h"
+#include "render/screenrecord.h"
 #include "scroller/scroller.h"
 
 namespace driftpane {
@@ -52,12 +53,15 @@ void Driftpane::DoMoveBounds(host::Timer* sender) {
         if (Gone(alive, this)) return;
     }
 
-    ContentMoved();
+    ContentMoved(true);
 }
 
 bool Driftpane::runAxis(bool vertical, MotionStep how, double elapsedMs, bool& moving) {
     const std::shared_ptr<bool> alive = Life.Alive;
     Scroll->Rect();  // needs a content size
+    // A glide that runs out comes to rest where the screen shows moving
+    // content, so that its end needs no repaint.
+    Scroll->RestGrid = MotionPlacedApart(BufferRatio()) ? MotionGrid(BufferRatio()) : 0;
     const KineticMotion::Result r = Scroll->Run(vertical, how, elapsedMs, MotionFriction(), MotionScrollPast());
     if (r.moving) moving = true;
     if (r.excursionBegan) {

@@ -191,7 +191,7 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
         }
         host::Graphics& zg = Buffers->ZoomBuffer->Graphics();
         // The area in buffer pixels: buffer x = (view x - sb.left) / z - r.Left.
-        const DoubleRect& sb = Scroll->Rect();
+        const DoubleRect sb = ShownBounds();
         const double bx = std::floor((A.Left - sb.left()) / z) - r.Left;
         const double by = std::floor((A.Top - sb.top()) / z) - r.Top;
         constexpr int kMargin = 3;
@@ -210,7 +210,7 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
         double l, t, r, b;
     };
     auto contentOnScreen = [&] {
-        const DoubleRect& sb = Scroll->Rect();
+        const DoubleRect sb = ShownBounds();
         return Edges{snap(std::max(0.0, sb.left())), snap(std::max(0.0, sb.top())),
                      snap(std::min<double>(W, sb.right())), snap(std::min<double>(H, sb.bottom()))};
     };
@@ -239,7 +239,7 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
         if (!Scroll->HasBounds()) {
             // No content yet: only the layers that do not scroll.
         } else {
-            const DoubleRect& sb = Scroll->Rect();
+            const DoubleRect sb = ShownBounds();
             // The content's rectangle on screen, on whole device pixels.
             const Edges e = contentOnScreen();
             auto contentClip = clip(g, std::floor(e.l), std::floor(e.t), std::ceil(e.r) - std::floor(e.l),

@@ -43,8 +43,7 @@ bool finite(const DoubleRect& r) { return finite(r.left(), r.top(), r.width(), r
 void Driftpane::invalidateScrolling(double x, double y, double width, double height) {
     if (!finite(x, y, width, height)) return;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
-    Scroll->Rect();  // needs the scroll bounds
-    const DoubleRect visible = Viewport::Of(*this).VisibleContent();
+    const DoubleRect visible = Viewport::At(ShownBounds(), mZoom, Width(), Height()).VisibleContent();
     if (const DoubleRectPtr r = Regions->RecordScrolling(x, y, width, height, size, visible)) MarkOverview(*r);
 }
 
@@ -110,10 +109,9 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // The area on screen of a content region, widened to whole pixels at the
     // current zoom; `z` receives the widened region in content coordinates.
     auto onScreen = [this](const DoubleRectPtr& e, DoubleRectPtr& z) {
-        Scroll->Rect();
         DoubleRectPtr copy = e->Clone();
         z = ZoomRect(copy);
-        return std::make_shared<DoubleRect>(Viewport::Of(*this).ToView(*z));
+        return std::make_shared<DoubleRect>(Viewport::At(ShownBounds(), mZoom, Width(), Height()).ToView(*z));
     };
 
     // Scrolling layer: only the parts in view are rendered and consumed;
@@ -183,10 +181,10 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
         Regions->InvalidRegionsScrolling.Add(
             DoubleRect::New(0, 0, mScrollingLayerSize->Width, mScrollingLayerSize->Height));
     for (const DoubleRectPtr& e : Regions->InvalidRegionsScrolling.TakeVisible(visible)) {
-        Scroll->Rect();
         DoubleRectPtr copy = e->Clone();
         const DoubleRectPtr z = ZoomRect(copy);
-        DoubleRectPtr s = std::make_shared<DoubleRect>(Viewport::Of(*this).ToView(*z));
+        DoubleRectPtr s =
+            std::make_shared<DoubleRect>(Viewport::At(ShownBounds(), mZoom, Width(), Height()).ToView(*z));
         if (render) {
             DoubleRectPtr area = e;
             RedrawScollingLayer(area);
@@ -207,7 +205,7 @@ bool Driftpane::RenderPendingInView() {
 }
 
 Vantry::DoubleRect Driftpane::VisibleContent() const {
-    const DoubleRect& bounds = Scroll->Rect();
+    const DoubleRect bounds = ShownBounds();
     const double z = mZoom;
     // Away from zoom 1 a screen pixel mixes content pixels around it
     // (smoothing, and the whole-pixel steps of the reduced copy): a margin
@@ -249,7 +247,7 @@ void Driftpane::Refresh(bool) {
     // missing until the host happened to record something.
     const bool buffered = BuffersInUse(mrenderMode, mZoom);
     if (mScrollingLayerSize && Scroll->HasBounds() && buffered) {
-        const DoubleRect v = Viewport::Of(*this).VisibleContent();
+        const DoubleRect v = Viewport::At(ShownBounds(), mZoom, Width(), Height()).VisibleContent();
         invalidateScrolling(v.left(), v.top(), v.width(), v.height());
         invalidateDrag(v.left(), v.top(), v.width(), v.height());
     }

@@ -44,18 +44,36 @@ constexpr double kScrollerMargin = 2;
 
 double Driftpane::SnappedLeft() const {
     const double ratio = BufferRatio();
-    return Scroll->HasBounds() ? std::round(Scroll->Rect().left() * ratio) / ratio : 0;
+    return Scroll->HasBounds() ? std::round(ShownBounds().left() * ratio) / ratio : 0;
 }
 
 double Driftpane::SnappedTop() const {
     const double ratio = BufferRatio();
-    return Scroll->HasBounds() ? std::round(Scroll->Rect().top() * ratio) / ratio : 0;
+    return Scroll->HasBounds() ? std::round(ShownBounds().top() * ratio) / ratio : 0;
+}
+
+DoubleRect Driftpane::ShownBounds() const {
+    DoubleRect b = Scroll->Rect();
+    const double grid = OnScreen->Moving ? MotionGrid(BufferRatio()) : 0;
+    if (grid > 0) {
+        // The nearest step of the grid; content that reaches the view's far
+        // edge is not moved away from it (no gap opens there).
+        auto place = [grid](double v, double far) {
+            if (!std::isfinite(v)) return v;
+            double p = std::round(v / grid) * grid;
+            if (v >= far && p < far) p += grid;
+            return p;
+        };
+        b.setLeft(place(b.left(), std::min(0.0, Width() - b.width())));
+        b.setTop(place(b.top(), std::min(0.0, Height() - b.height())));
+    }
+    return b;
 }
 
 ScreenLayout Driftpane::CurrentLayout() const {
     ScreenLayout s;
     if (!Scroll->HasBounds()) return s;
-    const Vantry::DoubleRect bounds = Scroll->Rect();
+    const Vantry::DoubleRect bounds = ShownBounds();
     s.known = std::isfinite(bounds.left()) && std::isfinite(bounds.top());
     if (!s.known) return s;
     s.hostLeft = std::round(bounds.left());
@@ -96,7 +114,22 @@ void Driftpane::PlatformInvalidate(Int32 x, Int32 y, Int32 width, Int32 height, 
     host::Canvas::PlatformInvalidate(x, y, width, height, eraseBackground);
 }
 
-void Driftpane::ContentMoved() {
+void Driftpane::ContentMoved() { ContentMoved(false); }
+
+void Driftpane::ContentMoved(bool glideStep) {
+    // On a screen whose device pixels are finer than its logical ones the
+    // platform can shift the content only by whole pixels of both: while it
+    // moves, the content is placed on the motion grid. A glide places it so
+    // until its last step, which puts it where it rests; jumps (a dragged
+    // thumb, keys, scrolling from code) until none has come for a moment.
+    if (MotionPlacedApart(BufferRatio())) {
+        const bool gliding = Scroll->MotionX.Active() || Scroll->MotionY.Active();
+        OnScreen->Moving = !glideStep || gliding;
+        if (OnScreen->SettleTimer)
+            OnScreen->SettleTimer->setMode(glideStep ? host::Timer::Mode::Off : host::Timer::Mode::Single);
+    } else if (OnScreen->Moving) {
+        MotionSettled();
+    }
     const ScreenLayout now = CurrentLayout();
     const Int32 W = Width(), H = Height();
     const DoubleRect view(0, 0, W, H);
@@ -153,6 +186,16 @@ void Driftpane::ContentMoved() {
         Regions->RefreshTimer->setMode(host::Timer::Mode::Off);
         RefreshTimerRun(Regions->RefreshTimer.get());
     }
+}
+
+void Driftpane::MotionSettled() {
+    if (OnScreen->SettleTimer) OnScreen->SettleTimer->setMode(host::Timer::Mode::Off);
+    if (!OnScreen->Moving) return;
+    const ScreenLayout moving = CurrentLayout();
+    OnScreen->Moving = false;
+    // A corner off the motion grid moves by a fraction of a pixel: the
+    // pixels on screen cannot follow it, the whole control is repainted.
+    if (!ScreenLayout::SameLayout(moving, CurrentLayout())) Invalidate(true);
 }
 
 }  // namespace driftpane

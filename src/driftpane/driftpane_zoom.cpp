@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <numeric>
 
 #include "driftpane/driftpane.h"
 #include "driftpane/scrollmodel.h"
+#include "driftpane/viewport.h"
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/timer.h"
@@ -294,10 +296,13 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         Build->DeferredRegionsScrolling.clear();
     const double start = t.Now();
     // The parts the buffer holds are reduced first: they take no rendering.
+    // A piece out of view still changes the reduced copy's pixels around it.
+    auto repaintShown = [this](const DoubleRectPtr& area) { RepaintReducedInView(area); };
     while (!Build->DeferredReductions.empty() && t.Now() - start < kBuildTickMs) {
         DoubleRectPtr area = Build->DeferredReductions.front();
         Build->DeferredReductions.pop_front();
         ZoomDrawing(area);
+        repaintShown(area);
     }
     while (!Build->DeferredRegionsScrolling.empty() && t.Now() - start < kBuildTickMs) {
         DoubleRectPtr area = Build->DeferredRegionsScrolling.front();
@@ -306,6 +311,7 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         const bool whole = !LayerBufferCurrent(Buffers->RenderImage);
         RedrawScollingLayer(area);
         if (Gone(alive, this)) return;
+        repaintShown(area);
         if (whole && LayerBufferCurrent(Buffers->RenderImage)) Build->DeferredRegionsScrolling.clear();
     }
     if (!Build->DeferredRegionsScrolling.empty() || !Build->DeferredReductions.empty()) return;
@@ -313,6 +319,12 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
     // Everything is buffered: from now on the screen is painted from it.
     Build->ZoomPreview = false;
     Invalidate(true);
+}
+
+void Driftpane::RepaintReducedInView(const DoubleRectPtr& area) {
+    if (!area || mZoom >= 1 || !Scroll->HasBounds()) return;
+    const DoubleRect s = Viewport::At(ShownBounds(), mZoom, Width(), Height()).ToView(*area);
+    if (s.Intersects(DoubleRect(0, 0, Width(), Height()))) invalidateArea(std::make_shared<DoubleRect>(s));
 }
 
 bool Driftpane::DirectFirstFrameCheaper(double z) const {
@@ -382,7 +394,10 @@ Driftpane::DoubleRectPtr Driftpane::ZoomRect(DoubleRectPtr& area) {
     a.setWidth(a.width() + std::max(2.0, 2 / z));
     a.setHeight(a.height() + std::max(2.0, 2 / z));
 
-    const std::int32_t m = std::max<std::int32_t>(1, MinMultiple);
+    // Edges on whole pixels of the reduced copy, device pixels included: a
+    // piece reduced later then leaves the pixels of its neighbours as they
+    // were (an edge inside a device pixel would blend it anew).
+    const std::int32_t m = std::lcm(std::max<std::int32_t>(1, MinMultiple), GetMinMultiple(z * BufferRatio()));
     const std::int32_t L = Int32(a.left() - (Int32(a.left()) % m));
     const std::int32_t T = Int32(a.top() - (Int32(a.top()) % m));
     const std::int32_t wa = Int32(a.width() + (a.left() - L));

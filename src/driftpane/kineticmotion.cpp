@@ -126,6 +126,8 @@ void KineticMotion::step(double factor, const Range& range, Result& r) {
     if (-kRestVelocity < v && v < kRestVelocity && ((0 <= o && o <= M) || M == 0)) {
         v = 0;
         phase = Phase::Rest;
+        if (range.restGrid > 0 && std::isnan(landing) && 0 < o && o < M)
+            o = std::clamp(std::round(o / range.restGrid) * range.restGrid, 0.0, M);
     }
     land(factor, M);
     ++r.steps;

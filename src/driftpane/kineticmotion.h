@@ -50,6 +50,8 @@ public:
         bool hasEdges = true;        // default true: content outgrows the view by more than 1 px
         bool scrollPast = true;      // default true; false: an edge stops the axis dead
         bool strictFarSnap = false;  // default false; true: far snap strictly inside (M, M + 1) (vertical)
+        double restGrid = 0;         // view px, default 0; > 0: a glide that runs out inside the range
+                                     // (not one aimed at a place) comes to rest on a multiple of it
     };
 
     // The outcome of a call.

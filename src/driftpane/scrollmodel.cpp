@@ -82,6 +82,7 @@ KineticMotion::Result ScrollModel::Run(bool vertical, Step how, double elapsedMs
     range.hasEdges = (vertical ? viewHeight_ : viewWidth_) + kContentMargin < (vertical ? height_ : width_);
     range.scrollPast = scrollPast;
     range.strictFarSnap = vertical;
+    range.restGrid = RestGrid;
     const double before = m.offset;
     const KineticMotion::Result r = how == Step::Once     ? m.StepOnce(friction, range)
                                     : how == Step::Finish ? m.Finish(friction, range)

@@ -34,6 +34,7 @@ public:
     KineticMotion MotionY;  // the vertical axis: YOffset, YVelocity, MoverStateY, NotifiedScrollPastY
     std::unique_ptr<host::Timer> MoverTimerX;  // drives both axes every 10 ms while one moves; made by the control
     double LastMotionMs = 0;      // the motion timer's clock at the last step, ms; default 0
+    double RestGrid = 0;          // a glide that runs out rests on a multiple of it, view px; default 0: anywhere
     bool MotionClockSet = false;  // LastMotionMs belongs to the current run of the motion timer; default false
 
     // ---- The position ----

@@ -16,6 +16,10 @@ struct Viewport {
     double viewWidth = 0;   // view px; default 0
     double viewHeight = 0;  // view px; default 0
 
+    // The viewport of content at `bounds` (view px) in a view of the given size.
+    static Viewport At(const Vantry::DoubleRect& bounds, double zoom, double viewWidth, double viewHeight) {
+        return {bounds.left(), bounds.top(), zoom, viewWidth, viewHeight};
+    }
     // The control's viewport; a control whose content has no size yet has
     // its content at the view's top-left corner.
     static Viewport Of(const Driftpane& pane) {

@@ -3,9 +3,12 @@
 // that a move of the content can shift them instead of painting them anew.
 // Internal to the library.
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "geometry/doublerect.h"
+#include "host/timer.h"
 #include "render/rendermode.h"
 
 namespace driftpane {
@@ -36,8 +39,35 @@ struct ScreenLayout {
     }
 };
 
+// The positions a moving content takes on a screen of `ratio` device pixels
+// per logical pixel: multiples of the returned step (logical px), the
+// smallest whole number of logical pixels that is also a whole number of
+// device pixels (1 at ratios 1 and 2, 2 at 1.5, 4 at 1.25 and 1.75), so that
+// the platform, which shifts whole logical pixels, can shift the screen
+// exactly at every step. 0 when no step of at most 4 pixels does (the
+// content then moves as it rests, and the screen is repainted).
+inline double MotionGrid(double ratio) {
+    if (!(ratio > 0) || !std::isfinite(ratio)) return 0;
+    for (int k = 1; k <= 4; ++k)
+        if (std::abs(k * ratio - std::round(k * ratio)) < 1e-9) return k;
+    return 0;
+}
+
+// Whether moving content is placed otherwise than resting content at this
+// ratio: at rest the content lies on whole device pixels, which the motion
+// grid is coarser than everywhere but at a ratio of 1.
+inline bool MotionPlacedApart(double ratio) { return ratio != 1 && MotionGrid(ratio) > 0; }
+
 struct ScreenRecord {
     ScreenLayout Screen;  // the layout the platform's pixels show; default unknown
+    // The content is moving (a glide, or jumps in quick succession) and is
+    // placed on the motion grid; it returns to whole device pixels when the
+    // glide ends or, after jumps, when SettleTimer fires. Default false.
+    bool Moving = false;
+    // Ends the placement on the motion grid kSettleMs after the last jump;
+    // made by the control.
+    std::unique_ptr<host::Timer> SettleTimer;
+    static constexpr double kSettleMs = 120;  // ms after the last jump; default 120
     // Where each scroll bar's thumb (horizontal, vertical) has been painted
     // since the screen was last shifted: bounding box, logical px; none by default.
     std::array<Vantry::DoubleRectPtr, 2> ThumbsOnScreen;

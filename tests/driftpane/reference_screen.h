@@ -50,6 +50,7 @@ public:
     double DevicePixelRatio() const override { return ratio; }
     bool& OverlayDrewNothing{OnScreen->OverlayDrewNothing};
     std::array<DoubleRectPtr, 2>& ThumbsOnScreen{OnScreen->ThumbsOnScreen};
+    bool& Moving{OnScreen->Moving};
 };
 
 struct Settings {
@@ -141,6 +142,7 @@ public:
     Vantry::DoubleRect dragRect;  // content coordinates
     const host::Color dragColour{250, 30, 200};
     int paintsAnsweredFalse = 0;
+    int wholeRepaints = 0;  // times a shifting screen was asked to repaint all of the control
 
     const Settings& settings() const { return s_; }
 
@@ -238,11 +240,15 @@ public:
         std::vector<host::Rect> pending;
         for (const auto& op : pane.platformOps) {
             if (!op.shift) {
+                if (op.area.Left <= 0 && op.area.Top <= 0 && op.area.Left + op.area.Width >= W &&
+                    op.area.Top + op.area.Height >= H)
+                    ++wholeRepaints;
                 pending.push_back(op.area);
                 continue;
             }
             const double ddx = op.dx * r, ddy = op.dy * r;
             if (ddx != std::floor(ddx) || ddy != std::floor(ddy)) {
+                ++wholeRepaints;
                 pending.emplace_back(0, 0, W, H);
                 continue;
             }
@@ -325,9 +331,30 @@ public:
 
     // ---- the reference ----
 
+    // Where the screen shows the content: at the scroll bounds at rest;
+    // while it moves, with its corner on the nearest whole logical pixel that
+    // is a whole device pixel too (of every 1 to 4 logical pixels, the first
+    // such step), so that the screen can be shifted at every step; content
+    // that reaches the far edge of the view is not moved away from it.
+    Vantry::DoubleRect Shown() const {
+        Vantry::DoubleRect sb = *pane.scrollBounds();
+        if (!pane.Moving) return sb;
+        for (int k = 1; k <= 4; ++k) {
+            const double d = k * s_.ratio;
+            if (std::abs(d - std::round(d)) > 1e-9) continue;
+            const double left = std::round(sb.left() / k) * k, top = std::round(sb.top() / k) * k;
+            const double farLeft = std::min(0.0, s_.width - sb.width()),
+                         farTop = std::min(0.0, s_.height - sb.height());
+            sb.setLeft(sb.left() >= farLeft && left < farLeft ? left + k : left);
+            sb.setTop(sb.top() >= farTop && top < farTop ? top + k : top);
+            break;
+        }
+        return sb;
+    }
+
     // What a logical point of the control should show.
     host::Color ExpectedAt(double x, double y) const {
-        const Vantry::DoubleRect sb = *pane.scrollBounds();
+        const Vantry::DoubleRect sb = Shown();
         const double z = pane.Zoom();
         const double cx = (x - sb.left()) / z, cy = (y - sb.top()) / z;
         if (cx >= 0 && cy >= 0 && cx < s_.contentWidth && cy < s_.contentHeight) {
@@ -352,7 +379,7 @@ public:
     // Content pixels land on whole pixels (of the grain and of the device)
     // when the scroll position and the zoomed blocks do.
     bool Whole() const {
-        const Vantry::DoubleRect sb = *pane.scrollBounds();
+        const Vantry::DoubleRect sb = Shown();
         auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
         for (const double g : {Grain(), s_.ratio})
             if (!whole(sb.left() * g) || !whole(sb.top() * g) || !whole(kBlock * pane.Zoom() * g)) return false;

@@ -89,6 +89,28 @@ TEST(ReferenceScreenShift, EveryStepOfAGlideEqualsAWholeRepaint) {
                 }
 }
 
+// On every screen, whatever its ratio, a glide over content shown once
+// shifts the screen at every step that moves the content: none repaints the
+// whole control, not even the last, where the glide comes to rest.
+TEST(ReferenceScreenShift, NoStepOfAGlideRepaintsTheWholeControl) {
+    for (Mode mode : kModes)
+        for (double zoom : kZooms)
+            for (double ratio : kRatios) {
+                SCOPED_TRACE(std::string(refscreen::ModeName(mode)) + ", zoom " + std::to_string(zoom) + ", ratio " +
+                             std::to_string(ratio));
+                Rig r(Shifting(mode, zoom, ratio, false));
+                r.Idle();
+                r.ScrollTo(-40, -40);  // room on every side: no edge is reached
+                r.wholeRepaints = 0;
+                const int shiftsBefore = r.pane.ScreenShifts;
+                r.Glide(4, 3);
+                r.Idle();
+                EXPECT_EQ(r.wholeRepaints, 0);
+                EXPECT_GT(r.pane.ScreenShifts, shiftsBefore + 3);
+                EXPECT_TRUE(r.MatchesWholeRepaint());
+            }
+}
+
 // A glide started right after a zoom change below 1: the first frames come
 // from the host or from an overview while the reduced copies are built
 // piece by piece as the content moves.

@@ -200,8 +200,15 @@ const std::vector<Operation>& Operations() {
              r.pane.ScrollTo(3, 2);
              r.Flush();
              CHECK_SCREEN(r, "moved back over a change");
-             if (r.settings().ratio == 1 && r.pane.ScreenShifts == 0)
-                 gFailures.push_back(gCase + ": the screen was never shifted");
+             // Between whole pixels: shown on the motion grid while the
+             // jumps go on, on device pixels once they have settled.
+             r.pane.ScrollTo(11.3, 7.6);
+             r.Flush();
+             CHECK_SCREEN(r, "jumped between pixels");
+             r.Idle();
+             CHECK_SCREEN(r, "settled between pixels");
+             if (r.pane.Moving) gFailures.push_back(gCase + ": still shown as moving after the jumps settled");
+             if (r.pane.ScreenShifts == 0) gFailures.push_back(gCase + ": the screen was never shifted");
          }},
         {"first frame after zooming out, before the buffers are complete", Nothing,
          [](Rig& r) {
