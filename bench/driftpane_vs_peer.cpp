@@ -27,10 +27,28 @@
 //      against the bytes of the layer buffers that mode needs (run in a
 //      child process, so that nothing else counts);
 //   6. pixels repainted per glide step (the update rectangles the control
-//      asks for, and what each widget is asked to paint);
+//      asks for, and what each widget is asked to paint), and the host's
+//      paint calls per step (the peer: its paint events);
 //   7. one wheel notch of glide: distance and duration with an idle UI
 //      thread and with one that is busy 25 ms in every tick, each step
-//      sampled when the control reports it.
+//      sampled when the control reports it;
+//   8. a pinch: a zoom by 1.02 about a point every frame, 60 frames in and
+//      90 out (from zoom 1 to 3.28 and down to 0.53), against the peer's
+//      scale(1.02) about the same point: median frame, and the worst frame
+//      against the pinch's own median.
+//
+// Screens: --scale=F runs at QT_SCALE_FACTOR F; --xvfb starts its own X
+// server (Xvfb) and runs on it, --weston its own headless Wayland
+// compositor (weston); --screens runs the live glide, first scroll and pinch
+// on every screen in turn (offscreen at 1, 1.25, 1.5 and 2, X server and
+// Wayland at 1, 1.5 and 2), one table each.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGraphicsRectItem>
@@ -272,6 +290,7 @@ struct Control {
     std::vector<Box> boxes;
     std::vector<host::Color> colours;
     PaintCounter counter;
+    long long hostCalls = 0;  // PaintScrollingLayer calls
 
     Control() {
         pane.setSize(kViewWidth, kViewHeight);
@@ -279,6 +298,7 @@ struct Control {
         pane.widget()->setWindowTitle("Driftpane");
         pane.events.PaintScrollingLayer = [this](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr& a,
                                                  double s, double ox, double oy) {
+            ++hostCalls;
             const double l = a->left(), t = a->top(), r = a->right(), b = a->bottom();
             for (size_t i = 0; i < boxes.size(); ++i) {
                 const Box& bx = boxes[i];
@@ -578,8 +598,9 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
         }
     }
     std::vector<double> cStep, pStep;  // ms of each moving step
+    long long cCalls = 0, pPaints = 0;
     auto runControl = [&] {
-        const long long px0 = c.counter.pixels, req0 = c.pane.requestedPixels;
+        const long long px0 = c.counter.pixels, req0 = c.pane.requestedPixels, calls0 = c.hostCalls;
         c.tickMs = c.flushMs = c.loopMs = c.pane.paintMs = 0;
         const auto t0 = Clock::now();
         for (size_t i = 0; i < path.size(); ++i) {
@@ -597,9 +618,10 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
         }
         cpx = c.counter.pixels - px0;
         creq = c.pane.requestedPixels - req0;
+        cCalls = c.hostCalls - calls0;
     };
     auto runPeer = [&] {
-        const long long px0 = p.counter.pixels;
+        const long long px0 = p.counter.pixels, paints0 = p.counter.paints;
         const auto t0 = Clock::now();
         for (size_t i = 0; i < path.size(); ++i) {
             const auto s0 = Clock::now();
@@ -608,6 +630,7 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
         }
         pms = msSince(t0) / double(path.size());
         ppx = p.counter.pixels - px0;
+        pPaints = p.counter.paints - paints0;
     };
     if (controlFirst) {
         runControl();
@@ -652,6 +675,89 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
     Row& rq = row("6. pixels requested per step", mode, "all");
     rq.unit = "px";
     add(rq, creq / steps, ppx / steps);
+    Row& hc = row("6. host paint calls per step (peer: paint events)", mode, "all");
+    hc.unit = "calls";
+    add(hc, double(cCalls) / steps, double(pPaints) / steps);
+}
+
+// 8: a pinch about a point, frame by frame.
+constexpr double kPinchStep = 1.02;
+constexpr int kPinchIn = 60, kPinchOut = 90;
+constexpr double kPinchTarget = 2.0;  // worst / median frame
+
+void pinch(Control& c, Peer& p, const std::string& mode, int n, bool controlFirst) {
+    const QPointF at(kViewWidth * 0.4, kViewHeight * 0.6);
+    std::vector<double> factors(kPinchIn, kPinchStep);
+    factors.insert(factors.end(), kPinchOut, 1 / kPinchStep);
+    std::vector<double> cf, pf;
+    double cZoom = 0, pZoom = 0;
+    auto control = [&] {
+        c.pane.setZoom(1);
+        c.settle(kStartX, kStartY);
+        for (double f : factors) {
+            const long long before = c.counter.paints;
+            const auto t0 = Clock::now();
+            c.pane.ZoomAt(f, at.x(), at.y());
+            c.pane.Flush();
+            paintNow(c.counter, before);
+            cf.push_back(msSince(t0));
+            if (cf.size() == kPinchIn) cZoom = c.pane.Zoom();
+        }
+        c.pane.setZoom(1);
+        c.settle(kStartX, kStartY);
+    };
+    auto peer = [&] {
+        p.view.setTransform(QTransform());
+        p.settle(kStartX, kStartY);
+        for (double f : factors) {
+            const long long before = p.counter.paints;
+            const auto t0 = Clock::now();
+            // The scene point under `at` stays there, as the control keeps it.
+            const QPointF scenePoint = p.view.mapToScene(at.toPoint());
+            p.view.scale(f, f);
+            const QPoint moved = p.view.mapFromScene(scenePoint) - at.toPoint();
+            p.view.horizontalScrollBar()->setValue(p.view.horizontalScrollBar()->value() + moved.x());
+            p.view.verticalScrollBar()->setValue(p.view.verticalScrollBar()->value() + moved.y());
+            paintNow(p.counter, before);
+            pf.push_back(msSince(t0));
+            if (pf.size() == kPinchIn) pZoom = p.view.transform().m11();
+        }
+        p.view.setTransform(QTransform());
+        p.settle(kStartX, kStartY);
+    };
+    if (controlFirst)
+        control(), peer();
+    else
+        peer(), control();
+    if (phases) {
+        std::printf("phases %s N=%d pinch frames (zoom, ms):", mode.c_str(), n);
+        double z = 1;
+        for (size_t i = 0; i < cf.size(); ++i) {
+            z *= factors[i];
+            if (cf[i] > 2 * median(cf)) std::printf(" [%zu] %.3f %.3f", i, z, cf[i]);
+        }
+        std::printf("\n");
+    }
+    const std::string N = std::to_string(n);
+    Row& m = row("8. pinch frame: median", mode, N);
+    m.unit = "ms";
+    m.target = kLiveTarget;
+    m.targetText = "<= 1x peer";
+    add(m, median(cf), median(pf));
+    Row& q = row("8. pinch frame: p95", mode, N);
+    q.unit = "ms";
+    add(q, quantile(cf, 0.95), quantile(pf, 0.95));
+    Row& w = row("8. pinch: worst / median frame", mode, N);
+    w.unit = "x";
+    w.target = kPinchTarget;
+    w.targetText = "<= 2x median";
+    const double cw = *std::max_element(cf.begin(), cf.end()), pw = *std::max_element(pf.begin(), pf.end());
+    w.control.push_back(cw / median(cf));
+    w.peer.push_back(pw / median(pf));
+    w.ratio.push_back(cw / median(cf));
+    Row& z = row("8. pinch: zoom after 60 frames of 1.02", mode, N);
+    z.unit = "x";
+    add(z, cZoom, pZoom);
 }
 
 // 2: offscreen frames, and the plain copy.
@@ -927,9 +1033,140 @@ void timeBasedMotion(Control& c, int reps) {
     }
 }
 
+// ---- Screens: a display server of its own, and runs on every screen --------------------
+
+extern "C" char** environ;
+
+// A display server started for this run, stopped when the run ends.
+class DisplayServer {
+public:
+    ~DisplayServer() { stop(); }
+    // Starts `args` (output discarded) and waits until `ready` exists.
+    bool start(const std::vector<std::string>& args, const std::string& ready) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        const int failed = posix_spawnp(&pid_, argv[0], &quiet, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        if (failed) {
+            pid_ = -1;
+            std::fprintf(stderr, "driftpane-vs-peer: cannot start %s\n", args[0].c_str());
+            return false;
+        }
+        struct stat st;
+        for (int i = 0; i < 200; ++i) {  // up to 10 s
+            if (::stat(ready.c_str(), &st) == 0) return true;
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) break;
+            usleep(50000);
+        }
+        std::fprintf(stderr, "driftpane-vs-peer: %s did not come up\n", args[0].c_str());
+        stop();
+        return false;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// An X server (Xvfb) on a display of its own; DISPLAY and the platform follow.
+bool startXvfb(DisplayServer& server) {
+    for (int n = 100 + getpid() % 300, tries = 0; tries < 50; ++n, ++tries) {
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        struct stat st;
+        if (::stat(lock.c_str(), &st) == 0 || ::stat(socket.c_str(), &st) == 0) continue;
+        if (!server.start({"Xvfb", ":" + std::to_string(n), "-screen", "0", "3000x2900x24", "-nolisten", "tcp"},
+                          socket))
+            return false;
+        setenv("DISPLAY", (":" + std::to_string(n)).c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        return true;
+    }
+    return false;
+}
+
+// A headless Wayland compositor (weston); the runtime directory, the
+// display and the platform follow.
+bool startWeston(DisplayServer& server) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (!runtime || ::stat(runtime, &st) != 0) {
+        static char dir[] = "/tmp/driftpane-bench-XXXXXX";
+        if (!mkdtemp(dir)) return false;
+        setenv("XDG_RUNTIME_DIR", dir, 1);
+        runtime = dir;
+    }
+    const std::string socket = "driftpane-bench-" + std::to_string(getpid());
+    if (!server.start({"weston", "--backend=headless-backend.so", "--socket=" + socket, "--width=3000", "--height=2900",
+                       "--idle-time=0"},
+                      std::string(runtime) + "/" + socket))
+        return false;
+    setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "wayland", 1);
+    return true;
+}
+
+// Runs this program once per screen, each printing its own table.
+int runScreens(const char* self, const std::vector<std::string>& passOn) {
+    struct Screen {
+        const char* server;  // "", "--xvfb" or "--weston"
+        const char* scale;
+    };
+    const Screen screens[] = {{"", "1"},           {"", "1.25"},      {"", "1.5"},     {"", "2"},
+                              {"--xvfb", "1"},     {"--xvfb", "1.5"}, {"--xvfb", "2"}, {"--weston", "1"},
+                              {"--weston", "1.5"}, {"--weston", "2"}};
+    int worst = 0;
+    for (const Screen& s : screens) {
+        std::vector<std::string> args{self, "--only=live,first,pinch", std::string("--scale=") + s.scale};
+        if (*s.server) args.push_back(s.server);
+        args.insert(args.end(), passOn.begin(), passOn.end());
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::fflush(stdout);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0) return 1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) worst = 1;
+    }
+    return worst;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Screens first: they decide the platform.
+    std::vector<std::string> passOn;  // the arguments a run per screen takes along
+    bool screens = false, xvfb = false, weston = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screens") == 0)
+            screens = true;
+        else if (std::strcmp(argv[i], "--xvfb") == 0)
+            xvfb = true;
+        else if (std::strcmp(argv[i], "--weston") == 0)
+            weston = true;
+        else if (std::strncmp(argv[i], "--scale=", 8) == 0)
+            setenv("QT_SCALE_FACTOR", argv[i] + 8, 1);
+        else if (std::strncmp(argv[i], "--only=", 7) != 0)
+            passOn.push_back(argv[i]);
+    }
+    if (screens) return runScreens(argv[0], passOn);
+    DisplayServer server;
+    if (xvfb && !startXvfb(server)) return 1;
+    if (weston && !startWeston(server)) return 1;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (argc >= 4 && std::strcmp(argv[1], "--memory-child") == 0) {
         QApplication app(argc, argv);
@@ -954,17 +1191,26 @@ int main(int argc, char** argv) {
             onlyMode = argv[i] + 7;
         } else if (std::strncmp(argv[i], "--n=", 4) == 0) {
             s.counts = {std::atoi(argv[i] + 4)};
+        } else if (std::strcmp(argv[i], "--xvfb") == 0 || std::strcmp(argv[i], "--weston") == 0 ||
+                   std::strncmp(argv[i], "--scale=", 8) == 0) {
+            // Taken above.
         } else {
             std::fprintf(stderr,
                          "usage: %s [--quick] [--reps=R] [--n=N] [--mode=Raster|Vector|Hybrid] [--phases] "
-                         "[--only=live|offscreen|first|zoom|memory|motion]\n",
+                         "[--only=live,offscreen,first,zoom,pinch,memory,motion] [--scale=F] [--xvfb | --weston | "
+                         "--screens]\n",
                          argv[0]);
             return 2;
         }
     }
     QApplication app(argc, argv);
     const auto start = Clock::now();
-    auto want = [&](const char* m) { return only.empty() || only == m; };
+    // --only takes a comma-separated list of measures.
+    auto want = [&](const char* m) {
+        if (only.empty()) return true;
+        const std::string list = "," + only + ",";
+        return list.find("," + std::string(m) + ",") != std::string::npos;
+    };
 
     Control c;
     Peer p;
@@ -987,6 +1233,7 @@ int main(int argc, char** argv) {
                 }
                 if (want("offscreen")) offscreenFrames(c, p, modeName(mode), n, s.frames, controlFirst);
                 if (want("zoom")) zoomChange(c, p, modeName(mode), n, controlFirst);
+                if (want("pinch")) pinch(c, p, modeName(mode), n, controlFirst);
             }
         }
         if (want("first"))

@@ -208,9 +208,14 @@ Vantry::DoubleRect Driftpane::VisibleContent() const {
     const DoubleRect bounds = ShownBounds();
     const double z = mZoom;
     // Away from zoom 1 a screen pixel mixes content pixels around it
-    // (smoothing, and the whole-pixel steps of the reduced copy): a margin
-    // of those is rendered with the view.
-    const double margin = z == 1 ? 0 : std::ceil(std::max(1.0, 1 / z)) + std::max<Int32>(1, MinMultiple) + 3;
+    // (smoothing, and below 1 the whole-pixel steps of the reduced copy): a
+    // margin of those is rendered with the view. Above 1 the enlarged part
+    // starts a whole step of content pixels before the view (up to 100 at a
+    // zoom of 1.13), but what lies outside the view of it never shows:
+    // rendering it would make one frame of a pinch draw a band around the
+    // view.
+    const double steps = z < 1 ? std::max<Int32>(1, MinMultiple) : 0;
+    const double margin = z == 1 ? 0 : std::ceil(std::max(1.0, 1 / z)) + steps + 3;
     const double l = std::floor(-bounds.left() / z - margin), t = std::floor(-bounds.top() / z - margin);
     const double r = std::ceil((Width() - bounds.left()) / z + margin);
     const double b = std::ceil((Height() - bounds.top()) / z + margin);
