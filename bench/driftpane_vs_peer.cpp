@@ -58,6 +58,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -638,6 +639,33 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
     } else {
         runPeer();
         runControl();
+    }
+    // On a real screen, what the window shows after the glide (once settled)
+    // must be what a whole repaint shows: the pixels reused along the way
+    // are checked, not only timed.
+    if (std::getenv("DRIFTPANE_BENCH_CHECK") || QGuiApplication::platformName() != "offscreen") {
+        const auto t0 = Clock::now();
+        while (msSince(t0) < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QWidget* w = c.pane.widget();
+        const QImage shown = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (const char* dump = std::getenv("DRIFTPANE_BENCH_DUMP")) {
+            shown.save(QString("%1/%2-%3-shown.png").arg(dump).arg(QString::fromStdString(mode)).arg(n));
+            whole.save(QString("%1/%2-%3-whole.png").arg(dump).arg(QString::fromStdString(mode)).arg(n));
+        }
+        long long differ = 0;
+        if (shown.size() == whole.size()) {
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixel(x, y) != whole.pixel(x, y)) ++differ;
+        } else {
+            differ = -1;
+        }
+        Row& e = row("6. pixels on screen unlike a whole repaint, after the glide", mode, std::to_string(n));
+        e.unit = "px";
+        e.control.push_back(double(differ));
+        e.peer.push_back(0);
+        e.ratio.push_back(NAN);
     }
     const std::string N = std::to_string(n);
     // The steps a user sees: median, 95th percentile and worst of the steps

@@ -657,7 +657,8 @@ TEST_F(CountingFixture, HybridDrawsTheFirstFrameBelowOneTheCheaperWay) {
 // A pinch in Raster mode over content rendered at zoom 1: every frame shows
 // a part of what the buffer holds, and the host is asked only for the thin
 // margin that smoothing reads beyond the view, never for a band as wide as
-// the enlarged part's whole-pixel step (100 content pixels at 1.13).
+// the enlarged part's whole-pixel step (100 content pixels at 1.13). The
+// zoom follows the pinch's whole factor, rounded only where it is stored.
 TEST_F(CountingFixture, APinchInDrawsNoMoreThanTheMarginAroundTheView) {
     pane.setRenderMode(Driftpane::Mode::Raster);
     pane.Interpolation = true;
@@ -666,11 +667,11 @@ TEST_F(CountingFixture, APinchInDrawsNoMoreThanTheMarginAroundTheView) {
     Flush();
     RecordBufferPaints();
     const double viewArea = double(pane.Width()) * pane.Height();
-    for (int frame = 0; frame < 12; ++frame) {
+    for (int frame = 0; frame < 60; ++frame) {
         pane.ZoomAt(1.02, pane.Width() * 0.4, pane.Height() * 0.6);
         Flush();
     }
-    EXPECT_NEAR(pane.Zoom(), std::round(std::pow(1.02, 12) * 100) / 100, 1e-9);
+    EXPECT_NEAR(pane.Zoom(), std::round(std::pow(1.02, 60) * 100) / 100, 1e-9);
     double drawn = 0;
     for (const Vantry::DoubleRect& a : areas) drawn += a.width() * a.height();
     EXPECT_LT(drawn, 0.15 * viewArea) << areas.size() << " host paints";
