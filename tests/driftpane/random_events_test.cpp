@@ -151,9 +151,21 @@ private:
 
 // The control under test and its host, which may end it from an event or
 // from a signal of its Qt face.
+// A control on a screen of a chosen device pixel ratio.
+class RatioProbe : public DriftpaneProbe {
+public:
+    explicit RatioProbe(double ratio) : ratio_(ratio) {}
+    double DevicePixelRatio() const override { return ratio_; }
+
+private:
+    double ratio_;
+};
+
 class Drive {
 public:
-    explicit Drive(testsupport::ScopedFakeServices& services) : services_(services) {
+    // Each seed's screen: ratios 1, 2, 1.5 and 1.25 in turn, where moving
+    // content is placed otherwise than resting content.
+    Drive(testsupport::ScopedFakeServices& services, double ratio) : services_(services), ratio_(ratio) {
         accessibility::InstallDriftpaneAccessible();
         create();
     }
@@ -170,6 +182,7 @@ public:
 
 private:
     testsupport::ScopedFakeServices& services_;
+    double ratio_;
     std::unique_ptr<DriftpaneProbe> pane_;
     bool pressed_ = false;
     // Which event or signal ends the control (-1: none): 0 Scrolled,
@@ -180,7 +193,7 @@ private:
     int endHow_ = 0;  // 0 closes the control, 1 deletes it, 2 deletes its widget
 
     void create() {
-        pane_ = std::make_unique<DriftpaneProbe>();
+        pane_ = std::make_unique<RatioProbe>(ratio_);
         pane_->setSize(400, 300);
         pane_->OpenControl();
         pane_->setScrollingLayerSize(std::make_shared<host::Size>(1200, 900));
@@ -413,7 +426,8 @@ private:
 // step number.
 std::string drive(std::uint64_t seed, long count, const std::vector<Step>* replay, std::ofstream* log) {
     testsupport::ScopedFakeServices services;
-    Drive d(services);
+    constexpr double kRatios[] = {1, 2, 1.5, 1.25};
+    Drive d(services, kRatios[seed % 4]);
     const char* profile = std::getenv("DRIFTPANE_RANDOM_PROFILE");
     Generator gen(seed, profile && std::string(profile) == "extreme");
     const long n = replay ? long(replay->size()) : count;
