@@ -67,6 +67,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -181,6 +182,14 @@ std::vector<std::pair<double, double>> glideThereAndBack() {
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// CPU time of the calling thread, ms: what a step costs where the platform
+// paces repaints (a Wayland compositor), and waiting says nothing of the work.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> v) {
     if (v.empty()) return NAN;
@@ -599,6 +608,7 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
         }
     }
     std::vector<double> cStep, pStep;  // ms of each moving step
+    std::vector<double> cCpu, pCpu;    // the UI thread's CPU ms of each moving step
     long long cCalls = 0, pPaints = 0;
     auto runControl = [&] {
         const long long px0 = c.counter.pixels, req0 = c.pane.requestedPixels, calls0 = c.hostCalls;
@@ -606,8 +616,9 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
         const auto t0 = Clock::now();
         for (size_t i = 0; i < path.size(); ++i) {
             const auto s0 = Clock::now();
+            const double u0 = threadCpuMs();
             c.step(path[i].first, path[i].second);
-            if (moves[i]) cStep.push_back(msSince(s0));
+            if (moves[i]) cStep.push_back(msSince(s0)), cCpu.push_back(threadCpuMs() - u0);
         }
         cms = msSince(t0) / double(path.size());
         if (phases) {
@@ -626,8 +637,9 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
         const auto t0 = Clock::now();
         for (size_t i = 0; i < path.size(); ++i) {
             const auto s0 = Clock::now();
+            const double u0 = threadCpuMs();
             p.step(path[i].first, path[i].second);
-            if (moves[i]) pStep.push_back(msSince(s0));
+            if (moves[i]) pStep.push_back(msSince(s0)), pCpu.push_back(threadCpuMs() - u0);
         }
         pms = msSince(t0) / double(path.size());
         ppx = p.counter.pixels - px0;
@@ -676,6 +688,13 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
         Row& m = row(name, mode, N);
         m.unit = "ms";
         add(m, quantile(cStep, q), quantile(pStep, q));
+    }
+    {
+        char name[96];
+        std::snprintf(name, sizeof name, "1. live glide step at zoom %g, moving steps: UI thread CPU, median", zoom);
+        Row& u = row(name, mode, N);
+        u.unit = "ms";
+        add(u, quantile(cCpu, 0.5), quantile(pCpu, 0.5));
     }
     if (zoom != 1) {
         // Beyond the targets: the same glide over the content enlarged.
