@@ -160,16 +160,20 @@ void Driftpane::ContentMoved(bool glideStep) {
                 InvalidateCovering(DoubleRect(r.left() - kScrollerMargin, r.top() - kScrollerMargin,
                                               r.width() + 2 * kScrollerMargin, r.height() + 2 * kScrollerMargin));
             };
+            // One area a thumb: the places overlap mostly, and an area is a
+            // paint of its own where the host draws the content.
             for (int i = 0; i < 2; ++i) {
                 DoubleRectPtr& painted = OnScreen->ThumbsOnScreen[std::size_t(i)];
+                DoubleRectPtr area;
                 if (painted) {
                     const DoubleRect carried(painted->left() + dx, painted->top() + dy, painted->width(),
                                              painted->height());
-                    repaint(*painted->Union(carried));
+                    area = painted->Union(carried);
                     painted = nullptr;
                 }
                 const std::shared_ptr<Scroller>& s = i == 0 ? ScrollH : ScrollV;
-                if (s && s->Bounds && s->Opacity() > 0) repaint(*s->Bounds);
+                if (s && s->Bounds && s->Opacity() > 0) area = area ? area->Union(*s->Bounds) : s->Bounds->Clone();
+                if (area) repaint(*area);
             }
         }
     }
