@@ -38,6 +38,7 @@ struct LayerBuffers;
 struct ZoomBuild;
 struct ScreenRecord;
 struct ScreenLayout;
+struct Viewport;
 struct PointerState;
 struct TrackpadState;
 struct TouchState;
@@ -539,15 +540,14 @@ protected:
     // that stays put (backdrop, overlay, overlay picture) lies under or over
     // them, and the content is drawn the same wherever it lies.
     bool ScreenShiftable() const;
-    // The content's top-left corner on screen, on whole device pixels.
-    double SnappedLeft() const;
-    double SnappedTop() const;
     // The scroll bounds as the screen shows them: at rest the scroll bounds
     // themselves; while the content moves (OnScreen->Moving), their corner
     // on the motion grid (whole logical and device pixels), so that every
     // step can be shifted on screen. Everything drawn and every area handed
     // to the platform is placed from these.
     Vantry::DoubleRect ShownBounds() const;
+    // The viewport of the content as the screen shows it (ShownBounds).
+    Viewport ShownViewport() const;
     // After a move: a glide's step (`glideStep`, its last one included) or a
     // jump. Decides whether the content is shown as moving, then shifts the
     // screen or records a repaint (ContentMoved).

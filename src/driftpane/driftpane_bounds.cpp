@@ -55,9 +55,9 @@ void Driftpane::setScrollBounds(const DoubleRectPtr& b) {
         const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
         // The view at rest and on the motion grid, in whole view px.
         const double grid = MotionPlacedApart(BufferRatio()) ? MotionGrid(BufferRatio()) : 0;
+        const DoubleRect moving = OnMotionGrid(r, grid, width, height);
         const double l0 = std::floor(-r.left()), t0 = std::floor(-r.top());
-        const double l1 = grid > 0 ? std::floor(-std::round(r.left() / grid) * grid) : l0;
-        const double t1 = grid > 0 ? std::floor(-std::round(r.top() / grid) * grid) : t0;
+        const double l1 = std::floor(-moving.left()), t1 = std::floor(-moving.top());
         const double l = std::min(l0, l1), t = std::min(t0, t1);
         Buffers->RelativeArea =
             DoubleRect::New(std::max(0.0, l) / mZoom, std::max(0.0, t / mZoom),

@@ -43,7 +43,7 @@ bool finite(const DoubleRect& r) { return finite(r.left(), r.top(), r.width(), r
 void Driftpane::invalidateScrolling(double x, double y, double width, double height) {
     if (!finite(x, y, width, height)) return;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
-    const DoubleRect visible = Viewport::At(ShownBounds(), mZoom, Width(), Height()).VisibleContent();
+    const DoubleRect visible = ShownViewport().VisibleContent();
     if (const DoubleRectPtr r = Regions->RecordScrolling(x, y, width, height, size, visible)) MarkOverview(*r);
 }
 
@@ -111,7 +111,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     auto onScreen = [this](const DoubleRectPtr& e, DoubleRectPtr& z) {
         DoubleRectPtr copy = e->Clone();
         z = ZoomRect(copy);
-        return std::make_shared<DoubleRect>(Viewport::At(ShownBounds(), mZoom, Width(), Height()).ToView(*z));
+        return std::make_shared<DoubleRect>(ShownViewport().ToView(*z));
     };
 
     // Scrolling layer: only the parts in view are rendered and consumed;
@@ -183,8 +183,7 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
     for (const DoubleRectPtr& e : Regions->InvalidRegionsScrolling.TakeVisible(visible)) {
         DoubleRectPtr copy = e->Clone();
         const DoubleRectPtr z = ZoomRect(copy);
-        DoubleRectPtr s =
-            std::make_shared<DoubleRect>(Viewport::At(ShownBounds(), mZoom, Width(), Height()).ToView(*z));
+        DoubleRectPtr s = std::make_shared<DoubleRect>(ShownViewport().ToView(*z));
         if (render) {
             DoubleRectPtr area = e;
             RedrawScollingLayer(area);
@@ -252,7 +251,7 @@ void Driftpane::Refresh(bool) {
     // missing until the host happened to record something.
     const bool buffered = BuffersInUse(mrenderMode, mZoom);
     if (mScrollingLayerSize && Scroll->HasBounds() && buffered) {
-        const DoubleRect v = Viewport::At(ShownBounds(), mZoom, Width(), Height()).VisibleContent();
+        const DoubleRect v = ShownViewport().VisibleContent();
         invalidateScrolling(v.left(), v.top(), v.width(), v.height());
         invalidateDrag(v.left(), v.top(), v.width(), v.height());
     }

@@ -25,6 +25,7 @@
 
 #include "driftpane/driftpane.h"
 #include "driftpane/scrollmodel.h"
+#include "driftpane/viewport.h"
 #include "host/int32.h"
 #include "render/refreshscheduler.h"
 #include "render/screenrecord.h"
@@ -42,33 +43,12 @@ constexpr double kScrollerMargin = 2;
 
 }  // namespace
 
-double Driftpane::SnappedLeft() const {
-    const double ratio = BufferRatio();
-    return Scroll->HasBounds() ? std::round(ShownBounds().left() * ratio) / ratio : 0;
-}
-
-double Driftpane::SnappedTop() const {
-    const double ratio = BufferRatio();
-    return Scroll->HasBounds() ? std::round(ShownBounds().top() * ratio) / ratio : 0;
-}
-
 DoubleRect Driftpane::ShownBounds() const {
-    DoubleRect b = Scroll->Rect();
-    const double grid = OnScreen->Moving ? MotionGrid(BufferRatio()) : 0;
-    if (grid > 0) {
-        // The nearest step of the grid; content that reaches the view's far
-        // edge is not moved away from it (no gap opens there).
-        auto place = [grid](double v, double far) {
-            if (!std::isfinite(v)) return v;
-            double p = std::round(v / grid) * grid;
-            if (v >= far && p < far) p += grid;
-            return p;
-        };
-        b.setLeft(place(b.left(), std::min(0.0, Width() - b.width())));
-        b.setTop(place(b.top(), std::min(0.0, Height() - b.height())));
-    }
-    return b;
+    const DoubleRect b = Scroll->Rect();
+    return OnScreen->Moving ? OnMotionGrid(b, MotionGrid(BufferRatio()), Width(), Height()) : b;
 }
+
+Viewport Driftpane::ShownViewport() const { return Viewport::At(ShownBounds(), mZoom, Width(), Height()); }
 
 ScreenLayout Driftpane::CurrentLayout() const {
     ScreenLayout s;
@@ -78,10 +58,12 @@ ScreenLayout Driftpane::CurrentLayout() const {
     if (!s.known) return s;
     s.hostLeft = std::round(bounds.left());
     s.hostTop = std::round(bounds.top());
-    // Where the host draws the content itself, the pictures go with it.
+    // Where the host draws the content itself, the pictures go with it;
+    // otherwise they lie on whole device pixels.
     const bool direct = !BuffersInUse(mrenderMode, mZoom);
-    s.left = direct ? s.hostLeft : SnappedLeft();
-    s.top = direct ? s.hostTop : SnappedTop();
+    const double ratio = BufferRatio();
+    s.left = direct ? s.hostLeft : std::round(bounds.left() * ratio) / ratio;
+    s.top = direct ? s.hostTop : std::round(bounds.top() * ratio) / ratio;
     s.width = bounds.width();
     s.height = bounds.height();
     s.zoom = mZoom;

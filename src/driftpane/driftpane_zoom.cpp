@@ -296,13 +296,13 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         Build->DeferredRegionsScrolling.clear();
     const double start = t.Now();
     // The parts the buffer holds are reduced first: they take no rendering.
-    // A piece out of view still changes the reduced copy's pixels around it.
-    auto repaintShown = [this](const DoubleRectPtr& area) { RepaintReducedInView(area); };
+    // A piece out of view still changes the reduced copy's pixels around it
+    // (RepaintReducedInView).
     while (!Build->DeferredReductions.empty() && t.Now() - start < kBuildTickMs) {
         DoubleRectPtr area = Build->DeferredReductions.front();
         Build->DeferredReductions.pop_front();
         ZoomDrawing(area);
-        repaintShown(area);
+        RepaintReducedInView(area);
     }
     while (!Build->DeferredRegionsScrolling.empty() && t.Now() - start < kBuildTickMs) {
         DoubleRectPtr area = Build->DeferredRegionsScrolling.front();
@@ -311,7 +311,7 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
         const bool whole = !LayerBufferCurrent(Buffers->RenderImage);
         RedrawScollingLayer(area);
         if (Gone(alive, this)) return;
-        repaintShown(area);
+        RepaintReducedInView(area);
         if (whole && LayerBufferCurrent(Buffers->RenderImage)) Build->DeferredRegionsScrolling.clear();
     }
     if (!Build->DeferredRegionsScrolling.empty() || !Build->DeferredReductions.empty()) return;
@@ -323,7 +323,7 @@ void Driftpane::BuildTimerRun(host::Timer& t) {
 
 void Driftpane::RepaintReducedInView(const DoubleRectPtr& area) {
     if (!area || mZoom >= 1 || !Scroll->HasBounds()) return;
-    const DoubleRect s = Viewport::At(ShownBounds(), mZoom, Width(), Height()).ToView(*area);
+    const DoubleRect s = ShownViewport().ToView(*area);
     if (s.Intersects(DoubleRect(0, 0, Width(), Height()))) invalidateArea(std::make_shared<DoubleRect>(s));
 }
 

@@ -2,6 +2,7 @@
 // What the platform's pixels show: the layout they were painted with, so
 // that a move of the content can shift them instead of painting them anew.
 // Internal to the library.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -57,6 +58,23 @@ inline double MotionGrid(double ratio) {
 // ratio: at rest the content lies on whole device pixels, which the motion
 // grid is coarser than everywhere but at a ratio of 1.
 inline bool MotionPlacedApart(double ratio) { return ratio != 1 && MotionGrid(ratio) > 0; }
+
+// Content at `bounds` (view px) as moving content is shown in a view of
+// viewWidth x viewHeight: its corner on the nearest step of `grid`, except
+// that content reaching the view's far edge is not moved away from it (no
+// gap opens there). Coordinates that are not finite stay as they are.
+inline Vantry::DoubleRect OnMotionGrid(Vantry::DoubleRect bounds, double grid, double viewWidth, double viewHeight) {
+    if (!(grid > 0)) return bounds;
+    auto place = [grid](double v, double far) {
+        if (!std::isfinite(v)) return v;
+        double p = std::round(v / grid) * grid;
+        if (v >= far && p < far) p += grid;
+        return p;
+    };
+    bounds.setLeft(place(bounds.left(), std::min(0.0, viewWidth - bounds.width())));
+    bounds.setTop(place(bounds.top(), std::min(0.0, viewHeight - bounds.height())));
+    return bounds;
+}
 
 struct ScreenRecord {
     ScreenLayout Screen;  // the layout the platform's pixels show; default unknown
