@@ -13,6 +13,7 @@
 #include "input/pointerstate.h"
 #include "input/touchstate.h"
 #include "input/trackpadstate.h"
+#include "render/drawahead.h"
 #include "render/layerbuffers.h"
 #include "render/refreshscheduler.h"
 #include "render/screenrecord.h"
@@ -29,7 +30,8 @@ Driftpane::Driftpane()
       Regions(std::make_unique<RefreshScheduler>()),
       Buffers(std::make_unique<LayerBuffers>()),
       OnScreen(std::make_unique<ScreenRecord>()),
-      Build(std::make_unique<ZoomBuild>()) {
+      Build(std::make_unique<ZoomBuild>()),
+      Ahead(std::make_unique<DrawAhead>()) {
     Scroll->MoverTimerX = std::make_unique<host::Timer>();
     Scroll->MoverTimerX->setPeriod(10);
     Scroll->MoverTimerX->setAction([this](host::Timer& t) {
@@ -52,6 +54,10 @@ Driftpane::Driftpane()
         const Operation op(*this);
         MotionSettled();
     });
+
+    Ahead->Timer = std::make_unique<host::Timer>();
+    Ahead->Timer->setPeriod(DrawAhead::kTickMs);
+    Ahead->Timer->setAction([this](host::Timer& t) { DrawAheadRun(t); });
 
     Pointer->DragScrollTimer = std::make_unique<host::Timer>();
     Pointer->DragScrollTimer->setPeriod(20);
@@ -81,7 +87,7 @@ void Driftpane::Close() {
     Life.Closed = true;
     PreferenceFollower.reset();
     for (auto* timer : {&Scroll->MoverTimerX, &Regions->RefreshTimer, &Pointer->DragScrollTimer,
-                        &Build->ZoomSettleTimer, &OnScreen->SettleTimer}) {
+                        &Build->ZoomSettleTimer, &OnScreen->SettleTimer, &Ahead->Timer}) {
         if (!*timer) continue;
         (*timer)->clearAction();
         (*timer)->setMode(host::Timer::Mode::Off);

@@ -36,6 +36,7 @@ enum class MotionStep : std::uint8_t;
 struct RefreshScheduler;
 struct LayerBuffers;
 struct ZoomBuild;
+struct DrawAhead;
 struct ScreenRecord;
 struct ScreenLayout;
 struct Viewport;
@@ -284,6 +285,17 @@ public:
     bool ReducedMotion() const { return mReducedMotion; }
     void setReducedMotion(bool v);
 
+    // The host's scrolling and drag layer handlers may be called from the
+    // control's worker threads, for several areas at once, each into a
+    // picture of its own (the contract: README, "Drawing on worker
+    // threads"); default false. Vector mode always draws on the
+    // user-interface thread.
+    bool PaintOnWorkers() const { return mPaintOnWorkers; }
+    void setPaintOnWorkers(bool v);
+    // True when the screen shows everything in view sharp: no content in
+    // view waits to be drawn and nothing in view is shown from a stand-in.
+    bool Sharp() const;
+
     // Scroll position per axis, view pixels from the content's start (0 to
     // ScrollMaxX/Y), and the scroll range.
     double ScrollX() const;
@@ -478,6 +490,7 @@ protected:
     std::shared_ptr<void> PreferenceFollower;
     // ---- Keys, trackpad and zoom gestures ----
     bool mReducedMotion = false;     // see ReducedMotion(); default false
+    bool mPaintOnWorkers = false;    // see PaintOnWorkers(); default false
     std::unique_ptr<TrackpadState> Trackpad;  // fingers on a trackpad and zoom gestures; never null
     // The unusable limits (MinZoom, MaxZoom) last said, so that each pair is said once; default none.
     std::optional<std::pair<double, double>> ZoomLimitsSaid;
@@ -687,6 +700,43 @@ protected:
     bool OverviewKept();
     // Whether a refresh run has overview pieces left to render.
     bool OverviewWaiting();
+
+    // ---- Drawing within the frame budget (driftpane_drawahead.cpp) ----
+    // While the content moves, content the buffers do not hold yet is drawn
+    // in tiles within each frame's budget, nearest first; what does not fit
+    // shows from the overview (a stand-in) until it is drawn, and the tiles
+    // the motion is about to uncover are drawn ahead. Never null.
+    std::unique_ptr<DrawAhead> Ahead;
+    // The content moved or zoomed: the motion it belongs to goes on.
+    void NoteMotion();
+    // Whether a glide or spring-back runs.
+    bool Gliding() const;
+    // Whether the content is moving: a glide or spring-back runs, or it
+    // moved or zoomed a moment ago (DrawAhead::kRestMs).
+    bool InMotion() const;
+    // Whether frames keep to the budget: the content is in the buffers at
+    // this zoom and nothing else shows for it (no zoom preview, no direct
+    // first frame).
+    bool BudgetApplies();
+    // Whether the overview shows `area` (content px) as it is now: it can
+    // stand in for it.
+    bool StandInCovers(const Vantry::DoubleRect& area) const;
+    // The waiting content in view that the overview stands in for (content
+    // px): what the compositor draws from the overview.
+    std::vector<Vantry::DoubleRect> StandInAreas() const;
+    // Draws the waiting tiles in view within the frame's budget (and, with
+    // `ahead`, the tiles ahead of the motion) and records their screen
+    // areas; false when the host closed or destroyed the control.
+    bool RenderTiles(bool ahead, const std::shared_ptr<bool>& alive);
+    // Renders `area` of the scrolling layer into the buffers, timed against
+    // the frame's budget, and records its screen area when it is in view;
+    // false when the host closed or destroyed the control.
+    bool RenderTimed(const DoubleRectPtr& area, const std::shared_ptr<bool>& alive);
+    // The draw-ahead timer: tiles between frames while moving, the rest in
+    // view once the content rests.
+    void DrawAheadRun(host::Timer& t);
+    // Hands the view areas recorded so far to the platform.
+    void FlushViewAreas();
     // Starts the build timer (see DeferRegionsInView).
     void StartBuild();
     // Sets up the buffers for the view after a zoom change to z (the exact

@@ -12,6 +12,7 @@
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/timer.h"
+#include "render/drawahead.h"
 #include "render/refreshscheduler.h"
 #include "render/zoombuild.h"
 
@@ -51,8 +52,10 @@ bool Driftpane::OverviewWaiting() { return Build->Overview && !Build->OverviewPe
 
 bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     if (!OverviewKept()) return true;
-    // Not while the content glides: its steps come first.
-    if (Scroll->MoverTimerX && Scroll->MoverTimerX->mode() != host::Timer::Mode::Off) return true;
+    // While the content moves, within what the frame's budget has left:
+    // the frames come first.
+    const bool moving = InMotion();
+    if (moving && !Ahead->Budget.Fits()) return true;
     const host::Size& size = *mScrollingLayerSize;
     const double area = double(size.Width) * double(size.Height);
     const double scale = std::min(kOverviewScale, std::sqrt(kOverviewPixels / area));
@@ -92,7 +95,7 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     };
     try {
         for (; i < pieces.size(); ++i) {
-            if (i > 0 && host::MonotonicMs() - start >= kOverviewRunMs) break;
+            if (i > 0 && (host::MonotonicMs() - start >= kOverviewRunMs || (moving && !Ahead->Budget.Fits()))) break;
             const DoubleRect& e = *pieces[i];
             // The overview pixels the piece touches, and the content under them.
             const int l = std::max(0, int(std::floor(e.left() * scale)));
@@ -107,8 +110,10 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
                                 mImage->Width(), mImage->Height());
             const DoubleRectPtr area = DoubleRect::New(l / scale, t / scale, (r - l) / scale, (b - t) / scale);
             bool threw = false;
+            const double t0 = host::MonotonicMs();
             RaiseBufferPaint("paint scrolling layer", events.PaintScrollingLayer, g, nullptr, area, scale, threw);
             if (Gone(alive, this)) return false;  // nothing of the control is touched any more
+            Ahead->Budget.Spent(host::MonotonicMs() - t0);
             if (!threw) {
                 if (!Regions->FailedOverviewPaints.empty()) Regions->FailedOverviewPaints.RemoveWithin(*area);
             } else if (RefreshScheduler::RetryAfterFailedPaint(Regions->FailedOverviewPaints, area)) {

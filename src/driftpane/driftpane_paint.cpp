@@ -23,6 +23,7 @@
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/timer.h"
+#include "render/drawahead.h"
 #include "render/layerbuffers.h"
 #include "render/refreshscheduler.h"
 #include "render/screenrecord.h"
@@ -71,6 +72,7 @@ void Driftpane::Paint(host::Graphics& g, const std::vector<host::Rect>& areas) {
     // here: the paint stops at once then, touching nothing of the control.
     const std::shared_ptr<bool> alive = Life.Alive;
     bool wholeControl = false;
+    Ahead->Budget.StartFrame();
     if (!PrepareFrame(wholeControl)) return;
     Compose(g, areas, wholeControl, alive);
 }
@@ -148,6 +150,9 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
         }
     }
     host::Graphics* const noMask = nullptr;
+    // Content in view that the buffers do not hold yet while the content
+    // moves: shown from the overview until it is drawn.
+    const std::vector<DoubleRect> standIns = direct || preview ? std::vector<DoubleRect>{} : StandInAreas();
 
     // Clips a graphics until the returned guard goes out of scope.
     // The guard restores the graphics alone, also after the control is gone.
@@ -218,6 +223,25 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
     auto contentCovers = [&](const host::Rect& A) {
         const Edges c = contentOnScreen();
         return A.Left >= c.l && A.Top >= c.t && double(A.Left) + A.Width <= c.r && double(A.Top) + A.Height <= c.b;
+    };
+
+    // The stand-ins under an area: the overview enlarged, over what the
+    // buffers show there (the content's corner at sl, st).
+    auto drawStandIns = [&](const host::Rect& A, double sl, double st) {
+        if (standIns.empty()) return;
+        const host::Picture& o = *Build->Overview;
+        const double k = z / Build->OverviewScale;
+        for (const DoubleRect& c : standIns) {
+            const double l = std::max<double>(A.Left, std::floor(sl + c.left() * z));
+            const double t = std::max<double>(A.Top, std::floor(st + c.top() * z));
+            const double r = std::min<double>(double(A.Left) + A.Width, std::ceil(sl + c.right() * z));
+            const double b = std::min<double>(double(A.Top) + A.Height, std::ceil(st + c.bottom() * z));
+            if (!(r > l) || !(b > t)) continue;
+            auto partClip = clip(g, l, t, r - l, b - t);
+            g.ClearRect(Int32(l), Int32(t), Int32(r - l), Int32(b - t));
+            if (BackdropImage) drawAt(g, *BackdropImage, A);
+            g.DrawPictureAt(o, sl, st, o.Width() * k, o.Height() * k, 0, 0, o.Width(), o.Height());
+        }
     };
 
     // Whether the overlay handler drew anywhere: a shift of the screen would
@@ -297,6 +321,7 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
                         g.setInterpolation(smooth);
                     } else if (waiting.empty()) {
                         drawCopy(Buffers->RenderImageScaled);
+                        drawStandIns(A, sl, st);
                     } else {
                         // The waiting pieces on screen, on whole pixels.
                         std::vector<DoubleRectPtr> hostParts;
@@ -331,10 +356,12 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
                 if (simulated) drawScrollingImage();
                 const bool copied = copyLayer && g.CopyPictureAt(*Buffers->RenderImage, sl, st);
                 if (copyLayer && !copied) g.ClearRect(A.Left, A.Top, A.Width, A.Height);
-                for (const host::PicturePtr& layer : {Buffers->RenderImage, Buffers->RenderDrag})
+                for (const host::PicturePtr& layer : {Buffers->RenderImage, Buffers->RenderDrag}) {
                     if (layer && !(copied && layer == Buffers->RenderImage))
                         g.DrawPictureAt(*layer, sl, st, layer->Width(), layer->Height(), 0, 0, layer->Width(),
                                         layer->Height());
+                    if (layer == Buffers->RenderImage) drawStandIns(A, sl, st);
+                }
             } else {
                 // The content under the view, from a content pixel that lies
                 // on a whole device pixel both of the buffers (every second
@@ -382,6 +409,7 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
                     // No content in view: nothing to enlarge.
                 } else if (layerAlone) {
                     enlarge(*Buffers->RenderImage, r.Left, r.Top);
+                    drawStandIns(A, snap(sb.left()), snap(sb.top()));
                     Buffers->ZoomBuffer = nullptr;
                 } else if (direct || !buildZoomBuffer(A, r)) {
                     drawScrollingImage();
@@ -397,6 +425,7 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
                     // Enlarged at exactly the zoom, its pixel (0, 0) where
                     // content pixel (r.Left, r.Top) lies on screen.
                     enlarge(*Buffers->ZoomBuffer, 0, 0);
+                    drawStandIns(A, snap(sb.left()), snap(sb.top()));
                 }
             }
         }

@@ -16,6 +16,7 @@
 #include "driftpane/viewport.h"
 #include "host/errors.h"
 #include "host/int32.h"
+#include "render/drawahead.h"
 #include "render/layerbuffers.h"
 #include "render/refreshscheduler.h"
 #include "render/zoombuild.h"
@@ -29,8 +30,6 @@ namespace {
 bool finite(double x, double y, double width, double height) {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height);
 }
-
-bool finite(const DoubleRect& r) { return finite(r.left(), r.top(), r.width(), r.height()); }
 
 }  // namespace
 
@@ -141,17 +140,8 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
         invalidateArea(e);
     }
 
-    // View areas go to the platform, last first.
-    std::vector<DoubleRectPtr> areas = Regions->InvalidRegions.TakeAll();
-    while (!areas.empty()) {
-        const DoubleRectPtr e = areas.back();
-        areas.pop_back();
-        if (!finite(*e)) continue;
-        // Whole pixels that cover the area: at a fractional zoom the edges
-        // fall between pixels, and a truncated edge would leave a column or
-        // row of stale pixels on screen.
-        InvalidateCovering(*e);
-    }
+    // View areas go to the platform.
+    FlushViewAreas();
 
     // Left to flush: anything recorded during the run. Scrolling entries
     // that were already waiting out of view arm nothing; the next recording
@@ -175,12 +165,28 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
         DeferRegionsInView(visible);
         return true;
     }
+    // While the content moves, a frame keeps to its budget.
+    if (render && InMotion() && BudgetApplies()) return RenderTiles(false, alive);
     // A buffer made anew holds nothing yet: the whole layer is pending then,
     // and only what is in view is rendered now.
     if (render && PrepareRenderImage())
         Regions->InvalidRegionsScrolling.Add(
             DoubleRect::New(0, 0, mScrollingLayerSize->Width, mScrollingLayerSize->Height));
+    // Parts that lie close together are drawn as one (a glide leaves the
+    // content in view cut into many): fewer host draws for what is left.
+    std::vector<DoubleRectPtr> parts;
     for (const DoubleRectPtr& e : Regions->InvalidRegionsScrolling.TakeVisible(visible)) {
+        bool merged = false;
+        for (DoubleRectPtr& p : parts)
+            if (p->width() > 0 && p->height() > 0 && e->width() > 0 && e->height() > 0 &&
+                RegionList::CompactUnion(*p, *e)) {
+                p = p->Union(*e);
+                merged = true;
+                break;
+            }
+        if (!merged) parts.push_back(e);
+    }
+    for (const DoubleRectPtr& e : parts) {
         DoubleRectPtr copy = e->Clone();
         const DoubleRectPtr z = ZoomRect(copy);
         DoubleRectPtr s = std::make_shared<DoubleRect>(ShownViewport().ToView(*z));

@@ -27,6 +27,7 @@
 #include "driftpane/scrollmodel.h"
 #include "driftpane/viewport.h"
 #include "host/int32.h"
+#include "render/drawahead.h"
 #include "render/refreshscheduler.h"
 #include "render/screenrecord.h"
 #include "scroller/scroller.h"
@@ -99,6 +100,7 @@ void Driftpane::PlatformInvalidate(Int32 x, Int32 y, Int32 width, Int32 height, 
 void Driftpane::ContentMoved() { ContentMoved(false); }
 
 void Driftpane::ContentMoved(bool glideStep) {
+    NoteMotion();
     // On a screen whose device pixels are finer than its logical ones the
     // platform can shift the content only by whole pixels of both: while it
     // moves, the content is placed on the motion grid. A glide places it so

@@ -13,6 +13,7 @@
 #include "host/errors.h"
 #include "host/int32.h"
 #include "host/timer.h"
+#include "render/drawahead.h"
 #include "render/layerbuffers.h"
 #include "render/refreshscheduler.h"
 #include "render/zoombuild.h"
@@ -48,6 +49,7 @@ void Driftpane::ZoomTo(double z, const ZoomAnchor* anchor) {
         return;
     }
     const Operation op(*this);  // Scrolled and ZoomChanged once the zoom is set up
+    const bool zoomed = stored != mZoom;
     mZoom = stored;
     MinMultiple = GetMinMultiple(z);
 
@@ -106,6 +108,8 @@ void Driftpane::ZoomTo(double z, const ZoomAnchor* anchor) {
         }
         if (mrenderMode == Mode::Raster && z > 1 && Interpolation) StartZoomSettling();
         Invalidate(true);
+        // A pinch is motion too: its frames keep to the budget.
+        if (zoomed) NoteMotion();
     }
     LastBounds = nullptr;
     NotifyAccessibility(host::AccessibleChange::Zoomed);

@@ -189,4 +189,12 @@ KineticMotion::Result KineticMotion::Finish(double friction, const Range& range)
     return result(r);
 }
 
+double KineticMotion::GlideDistance(double friction) const {
+    if (phase == Phase::Returning || velocity == 0 || !std::isfinite(velocity)) return 0;
+    // From velocity v the steps sum to v / (1 - k), k = 1 - friction / 100.
+    const double f = std::isfinite(friction) ? std::min(std::max(friction, 0.0), 199.0) : 100;
+    if (f <= 0) return velocity > 0 ? kMaxVelocity * kMaxStepsPerCall : -kMaxVelocity * kMaxStepsPerCall;
+    return velocity / (f / 100);
+}
+
 }  // namespace driftpane

@@ -101,6 +101,10 @@ public:
     // Whether the axis takes part in a step at all: it has a velocity or is
     // springing back.
     bool Active() const { return velocity != 0 || phase == Phase::Returning; }
+    // How far the glide still goes if nothing stops it, view px (signed as
+    // the velocity): the sum of its remaining steps at `friction`. 0 at rest
+    // or while springing back.
+    double GlideDistance(double friction) const;
 
 private:
     void step(double factor, const Range& range, Result& r);

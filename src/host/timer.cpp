@@ -139,6 +139,8 @@ bool VirtualClock::Enabled() { return g_virtual; }
 std::int64_t VirtualClock::Now() { return g_now; }
 int VirtualClock::Running() { return int(virtualEntries().size()); }
 
+void VirtualClock::Spend(std::int64_t ms) { g_now += std::max<std::int64_t>(ms, 0); }
+
 void VirtualClock::Advance(std::int64_t ms) {
     const std::int64_t end = g_now + ms;
     for (;;) {

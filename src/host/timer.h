@@ -73,6 +73,10 @@ public:
     // Moves virtual time forward by ms, firing due timers in deadline order
     // (a timer due at the same time as another fires in arming order).
     static void Advance(std::int64_t ms);
+    // Moves virtual time forward by ms without firing anything, as a busy
+    // user-interface thread lets time pass (a slow paint handler): timers
+    // that fall due meanwhile fire at the next Advance.
+    static void Spend(std::int64_t ms);
     // Virtual milliseconds since the start.
     static std::int64_t Now();
     // Number of running timers on the virtual clock.

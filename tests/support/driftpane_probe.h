@@ -5,6 +5,7 @@
 #include "input/pointerstate.h"
 #include "input/touchstate.h"
 #include "input/trackpadstate.h"
+#include "render/drawahead.h"
 #include "render/layerbuffers.h"
 #include "render/refreshscheduler.h"
 #include "render/screenrecord.h"
@@ -86,6 +87,9 @@ public:
     driftpane::RegionList& InvalidRegionsStatic{Regions->InvalidRegionsStatic};
     driftpane::RegionList& InvalidRegions{Regions->InvalidRegions};
     std::unique_ptr<host::Timer>& RefreshTimer{Regions->RefreshTimer};
+    std::unique_ptr<host::Timer>& DrawAheadTimer{Ahead->Timer};
+    bool& StandInShown{Ahead->StandInShown};
+    const driftpane::FrameBudget& Budget{Ahead->Budget};
     // Places the content at (left, top), width x height view px, as the
     // scroll bounds, without anything that follows from moving it.
     void PlaceContent(double left, double top, double width, double height) {

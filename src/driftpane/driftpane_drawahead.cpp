@@ -1,0 +1,209 @@
+// Drawing within the frame budget: while the content moves, a frame does not
+// wait for the host to draw content the buffers do not hold yet. That
+// content is drawn in tiles, nearest the view's centre first, for as long as
+// the frame's budget lasts (render/drawahead.h); a tile that does not fit
+// shows from the overview, enlarged, until a later frame or the time between
+// frames draws it, and the tiles the motion is about to uncover (as far as
+// the glide still goes, one view at most) are drawn ahead. The buffers are
+// the layer's own: drawing ahead takes no memory beyond them. Once the
+// content rests, whatever is left in view is drawn at once, in as few host
+// draws as it takes, and the screen is sharp.
+//
+// A tile the overview cannot stand in for (it is out of date there, or there
+// is none) is drawn in the frame, whatever the budget says: a frame never
+// shows content blank or stale.
+#include <algorithm>
+#include <cmath>
+
+#include "driftpane/driftpane.h"
+#include "driftpane/scrollmodel.h"
+#include "driftpane/viewport.h"
+#include "host/timer.h"
+#include "render/drawahead.h"
+#include "render/layerbuffers.h"
+#include "render/refreshscheduler.h"
+#include "render/screenrecord.h"
+#include "render/zoombuild.h"
+
+namespace driftpane {
+
+using Vantry::DoubleRect;
+
+namespace {
+
+bool overlaps(const DoubleRect& a, const DoubleRect& b) {
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
+}
+
+DoubleRect intersection(const DoubleRect& a, const DoubleRect& b) {
+    const double l = std::max(a.left(), b.left()), t = std::max(a.top(), b.top());
+    const double r = std::min(a.right(), b.right()), bo = std::min(a.bottom(), b.bottom());
+    return DoubleRect(l, t, std::max(0.0, r - l), std::max(0.0, bo - t));
+}
+
+}  // namespace
+
+void Driftpane::NoteMotion() {
+    const double now = host::MonotonicMs();
+    // The way the view went in content px, for moves that are not a glide
+    // (a pan, keys): it is taken to go on that way.
+    if (Scroll->HasBounds()) {
+        const DoubleRect b = Scroll->Rect();
+        const bool recent = now - Ahead->LastMoveMs < DrawAhead::kRestMs && Ahead->LastZoom == mZoom;
+        Ahead->DirectionX = recent ? (Ahead->LastLeft - b.left()) / mZoom : 0;
+        Ahead->DirectionY = recent ? (Ahead->LastTop - b.top()) / mZoom : 0;
+        Ahead->LastLeft = b.left();
+        Ahead->LastTop = b.top();
+        Ahead->LastZoom = mZoom;
+    }
+    Ahead->LastMoveMs = now;
+    if (Ahead->Timer && Ahead->Timer->mode() == host::Timer::Mode::Off && BudgetApplies())
+        Ahead->Timer->setMode(host::Timer::Mode::Single);
+}
+
+bool Driftpane::Gliding() const {
+    return Scroll->MoverTimerX && Scroll->MoverTimerX->mode() != host::Timer::Mode::Off &&
+           (Scroll->MotionX.Active() || Scroll->MotionY.Active());
+}
+
+bool Driftpane::InMotion() const { return Gliding() || host::MonotonicMs() - Ahead->LastMoveMs < DrawAhead::kRestMs; }
+
+bool Driftpane::BudgetApplies() {
+    return !Life.Closed && mScrollingLayerSize && Scroll->HasBounds() && BuffersInUse(mrenderMode, mZoom) &&
+           !Build->DirectUntilBuilt && !Build->ZoomPreview && Buffers->RenderImage && OverviewKept();
+}
+
+bool Driftpane::StandInCovers(const DoubleRect& area) const {
+    if (!Build->Overview || !(Build->OverviewScale > 0) || !mScrollingLayerSize) return false;
+    const host::Size& size = *mScrollingLayerSize;
+    if (Build->Overview->Width() != std::max(1, int(std::ceil(size.Width * Build->OverviewScale))) ||
+        Build->Overview->Height() != std::max(1, int(std::ceil(size.Height * Build->OverviewScale))))
+        return false;
+    // The overview pixels at the area's edges mix in content around it.
+    const double m = 1 / Build->OverviewScale;
+    const DoubleRect around(area.left() - m, area.top() - m, area.width() + 2 * m, area.height() + 2 * m);
+    return std::none_of(Build->OverviewPending.begin(), Build->OverviewPending.end(),
+                        [&](const RegionList::Rect& e) { return overlaps(*e, around); });
+}
+
+std::vector<DoubleRect> Driftpane::StandInAreas() const {
+    std::vector<DoubleRect> areas;
+    if (!Ahead->StandInShown || !Buffers->RenderImage) return areas;
+    const DoubleRect visible = VisibleContent();
+    for (const RegionList::Rect& e : Regions->InvalidRegionsScrolling) {
+        const DoubleRect part = intersection(*e, visible);
+        if (part.width() > 0 && part.height() > 0 && StandInCovers(part)) areas.push_back(part);
+    }
+    return areas;
+}
+
+bool Driftpane::RenderTimed(const DoubleRectPtr& part, const std::shared_ptr<bool>& alive) {
+    DoubleRectPtr copy = part->Clone();
+    const DoubleRectPtr z = ZoomRect(copy);
+    const DoubleRect s = ShownViewport().ToView(*z);
+    DoubleRectPtr area = part;
+    const double t0 = host::MonotonicMs();
+    RedrawScollingLayer(area);
+    if (Gone(alive, this)) return false;
+    Ahead->Budget.Spent(host::MonotonicMs() - t0);
+    if (s.right() > 0 && s.bottom() > 0 && s.left() < Width() && s.top() < Height())
+        invalidateArea(std::make_shared<DoubleRect>(s));
+    return true;
+}
+
+bool Driftpane::RenderTiles(bool ahead, const std::shared_ptr<bool>& alive) {
+    if (PrepareRenderImage())
+        Regions->InvalidRegionsScrolling.Add(
+            DoubleRect::New(0, 0, mScrollingLayerSize->Width, mScrollingLayerSize->Height));
+    if (!Buffers->RenderImage) return true;
+    const DoubleRect visible = VisibleContent();
+    const double z = mZoom;
+    // Ahead: where the glide still goes, one view at most, in content px
+    // (the view moves against the content).
+    double aheadX = 0, aheadY = 0;
+    if (ahead) {
+        const bool gliding = Gliding();
+        const double friction = MotionFriction();
+        // A move that is not a glide is taken to go on for a few more of
+        // the same steps.
+        aheadX = gliding ? Scroll->MotionX.GlideDistance(friction) / z : Ahead->DirectionX * DrawAhead::kPanSteps;
+        aheadY = gliding ? Scroll->MotionY.GlideDistance(friction) / z : Ahead->DirectionY * DrawAhead::kPanSteps;
+        aheadX = std::clamp(aheadX, -visible.width(), visible.width());
+        aheadY = std::clamp(aheadY, -visible.height(), visible.height());
+    }
+    // A tile covers about the same screen area at every zoom below 1.
+    const double tile = DrawAhead::kTile / std::min(1.0, z);
+    const std::vector<PendingTile> tiles = RankTiles(Regions->InvalidRegionsScrolling, visible, aheadX, aheadY,
+                                                     mScrollingLayerSize->Width, mScrollingLayerSize->Height, tile);
+    for (const PendingTile& t : tiles) {
+        if (!Ahead->Budget.Fits()) {
+            if (t.priority != TilePriority::Visible) break;
+            // Shown from the overview meanwhile, where it is up to date.
+            if (StandInCovers(intersection(t.area, visible))) {
+                Ahead->StandInShown = true;
+                continue;
+            }
+        }
+        // A frame draws what it shows; between frames whole tiles are drawn.
+        const DoubleRect take = t.priority == TilePriority::Soon ? t.area : intersection(t.area, visible);
+        for (const DoubleRectPtr& part : Regions->InvalidRegionsScrolling.TakeVisible(take))
+            if (!RenderTimed(part, alive)) return false;
+    }
+    return true;
+}
+
+void Driftpane::FlushViewAreas() {
+    // Last first, on whole pixels that cover each area: at a fractional
+    // zoom the edges fall between pixels, and a truncated edge would leave
+    // a column or row of stale pixels on screen.
+    std::vector<DoubleRectPtr> areas = Regions->InvalidRegions.TakeAll();
+    while (!areas.empty()) {
+        const DoubleRectPtr e = areas.back();
+        areas.pop_back();
+        if (!std::isfinite(e->left()) || !std::isfinite(e->top()) || !std::isfinite(e->width()) ||
+            !std::isfinite(e->height()))
+            continue;
+        InvalidateCovering(*e);
+    }
+}
+
+void Driftpane::DrawAheadRun(host::Timer& t) {
+    const std::shared_ptr<bool> alive = Life.Alive;
+    if (Life.Closed || !Visible() || !BudgetApplies()) {
+        Ahead->StandInShown = false;
+        return;
+    }
+    if (Scroll->HasBounds()) {
+        AdjustBounds();
+        if (Gone(alive, this)) return;
+    }
+    if (InMotion()) {
+        // Between frames: what the frame's budget has left.
+        if (!RenderTiles(true, alive) || !RenderOverview(alive)) return;
+        FlushViewAreas();
+        t.setPeriod(DrawAhead::kTickMs);
+        t.setMode(host::Timer::Mode::Single);
+        return;
+    }
+    // At rest: what is left in view is drawn now.
+    Ahead->StandInShown = false;
+    if (!RenderScrollingInView(true, alive)) return;
+    FlushViewAreas();
+}
+
+void Driftpane::setPaintOnWorkers(bool v) { mPaintOnWorkers = v; }
+
+bool Driftpane::Sharp() const {
+    if (Life.Closed) return true;
+    auto off = [](const std::unique_ptr<host::Timer>& t) { return !t || t->mode() == host::Timer::Mode::Off; };
+    if (!off(Build->BuildTimer) || !off(Build->ZoomSettleTimer) || Build->ZoomPreview || Build->DirectUntilBuilt ||
+        !Build->DeferredRegionsScrolling.empty() || !Regions->InvalidRegions.empty())
+        return false;
+    if (!Scroll->HasBounds() || !mScrollingLayerSize || !BuffersInUse(mrenderMode, mZoom) || !Buffers->RenderImage)
+        return true;
+    const DoubleRect visible = VisibleContent();
+    return std::none_of(Regions->InvalidRegionsScrolling.begin(), Regions->InvalidRegionsScrolling.end(),
+                        [&](const RegionList::Rect& e) { return overlaps(*e, visible); });
+}
+
+}  // namespace driftpane
