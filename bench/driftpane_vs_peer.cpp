@@ -7,8 +7,9 @@
 // figure is the median over repetitions, every ratio is control / peer with
 // the smallest and largest per-repetition ratio as its spread.
 //
-//   build/bench/driftpane-vs-peer            full run (about two minutes)
-//   build/bench/driftpane-vs-peer --quick    smoke run (a few seconds)
+//   build/bench/driftpane-vs-peer               full run (about three minutes)
+//   build/bench/driftpane-vs-peer --quick       smoke run (about ten seconds)
+//   build/bench/driftpane-vs-peer --only=slow   the slow host alone (about 40 s a repetition)
 //
 // Measures:
 //   1. a glide step in a live window: move, flush, let the event loop paint
@@ -35,7 +36,22 @@
 //   8. a pinch: a zoom by 1.02 about a point every frame, 60 frames in and
 //      90 out (from zoom 1 to 3.28 and down to 0.53), against the peer's
 //      scale(1.02) about the same point: median frame, and the worst frame
-//      against the pinch's own median.
+//      against the pinch's own median;
+//   9. a slow host: the host's paint handler draws the boxes and then works
+//      a fixed time per call (0, 2 and 20 ms: a table each); the peer's scene
+//      costs the same per paint (an item under the boxes, covering the
+//      scene). In a content 2700 pixels tall, in a fresh window each time,
+//      N = 3001 (--n for another): a steady pan of 50 px a frame over content
+//      never shown (40 frames), the control's own glide from the top to the
+//      bottom (the peer: the same friction glide on a 10 ms timer; a frame is
+//      then the time from paint to paint), and a pinch of 1.02 a frame (30
+//      frames). For each: the frames' median, 95th percentile and worst, the
+//      frames over 16 ms, the control's time from its last frame until it
+//      reports itself sharp (Sharp(); "never" after 5 s) against the peer's
+//      last frame, the host's calls per frame, and the goal: the worst frame
+//      against the instant host's (0 ms) worst, at most 2x (not held in
+//      Vector mode, which draws at every repaint). At 20 ms also with the
+//      control painting on its workers (PaintOnWorkers), in Raster and Hybrid.
 //
 // Screens: --scale=F runs at QT_SCALE_FACTOR F; --xvfb starts its own X
 // server (Xvfb) and runs on it, --weston its own headless Wayland
@@ -60,8 +76,10 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -96,6 +114,9 @@ constexpr int kViewHeight = 637;   // pixels
 constexpr int kContentWidth = 1617;   // content pixels
 constexpr int kContentHeight = 2229;  // content pixels
 constexpr int kBigContent = 5000;     // content pixels, both sides, for the memory figure
+// Content pixels, the slow host's content height: taller, so that every
+// frame of its pan uncovers content never shown.
+constexpr int kSlowContentHeight = 2700;
 constexpr unsigned kSeed = 42;
 constexpr double kOpacity = 0.7;
 constexpr double kMinBox = 20, kMaxBox = 120;  // box side, content pixels
@@ -280,10 +301,12 @@ public:
 
     // Wall time spent in the control's paint handler (ms), for the phases.
     double paintMs = 0;
+    Clock::time_point painted;  // when the last paint ended
     void Paint(host::Graphics& g, const std::vector<host::Rect>& areas) override {
         const auto t0 = std::chrono::steady_clock::now();
         Driftpane::Paint(g, areas);
-        paintMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        painted = std::chrono::steady_clock::now();
+        paintMs += std::chrono::duration<double, std::milli>(painted - t0).count();
     }
 
     void PlatformInvalidate(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, bool erase) override {
@@ -296,19 +319,33 @@ public:
 };
 
 struct Control {
-    BenchPane pane;
+    // What the host's paint handler reads, declared before the control so
+    // that it outlives the control's workers.
     std::vector<Box> boxes;
     std::vector<host::Color> colours;
+    // PaintScrollingLayer calls; counted from any thread (the control's
+    // workers may call the handler).
+    std::atomic<long long> hostCalls{0};
+    BenchPane pane;
     PaintCounter counter;
-    long long hostCalls = 0;  // PaintScrollingLayer calls
 
     Control() {
         pane.setSize(kViewWidth, kViewHeight);
         pane.widget()->installEventFilter(&counter);
         pane.widget()->setWindowTitle("Driftpane");
-        pane.events.PaintScrollingLayer = [this](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr& a,
-                                                 double s, double ox, double oy) {
-            ++hostCalls;
+        slowHost(0);
+        pane.OpenControl();
+    }
+
+    // The host's paint handler: the boxes in `area`, then `callMs` of busy
+    // work per call (a slow host). It reads only the boxes and colours,
+    // which do not change while the control shows them, and the Graphics it
+    // is given, so that it may run on the control's workers.
+    void slowHost(double callMs) {
+        pane.events.PaintScrollingLayer = [this, callMs](host::Graphics& g, host::Graphics*,
+                                                         const Vantry::DoubleRectPtr& a, double s, double ox,
+                                                         double oy) {
+            hostCalls.fetch_add(1, std::memory_order_relaxed);
             const double l = a->left(), t = a->top(), r = a->right(), b = a->bottom();
             for (size_t i = 0; i < boxes.size(); ++i) {
                 const Box& bx = boxes[i];
@@ -319,9 +356,9 @@ struct Control {
                 const int y1 = host::Int32(std::floor((bx.y + bx.h - oy) * s));
                 g.FillRect(x0, y0, x1 - x0, y1 - y0);
             }
+            if (callMs > 0) spin(callMs);
             return true;
         };
-        pane.OpenControl();
     }
 
     void build(int count, Driftpane::Mode mode, int contentWidth = kContentWidth, int contentHeight = kContentHeight) {
@@ -370,9 +407,22 @@ struct Control {
 
 // ---- The peer ------------------------------------------------------------------------
 
+// The peer's view, noting when each paint ends.
+class PeerView : public QGraphicsView {
+public:
+    using QGraphicsView::QGraphicsView;
+    Clock::time_point painted;  // when the last paint ended
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QGraphicsView::paintEvent(e);
+        painted = Clock::now();
+    }
+};
+
 struct Peer {
     QGraphicsScene scene;
-    QGraphicsView view;
+    PeerView view;
     PaintCounter counter;
 
     Peer() : view(&scene) {
@@ -414,6 +464,15 @@ struct Peer {
     void settle(double x, double y) {
         step(x, y);
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    // Zooms by f about a view point: the scene point under it stays there,
+    // as the control keeps it.
+    void zoomAt(double f, const QPointF& at) {
+        const QPointF scenePoint = view.mapToScene(at.toPoint());
+        view.scale(f, f);
+        const QPoint moved = view.mapFromScene(scenePoint) - at.toPoint();
+        view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + moved.x());
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + moved.y());
     }
 };
 
@@ -476,10 +535,114 @@ std::string fmt(double v, const std::string& unit) {
     return buf;
 }
 
+// ---- Results of the slow host (9) ----
+
+// The time a frame may take at 60 frames a second, ms.
+constexpr double kFrameBudgetMs = 16;
+// Worst frame with a slow host against the worst with an instant host, same
+// mode and case.
+constexpr double kSlowTarget = 2.0;
+
+// A group of the slow host: what the host's paint costs per call (ms), and
+// whether the control paints on its workers. The first is the instant host
+// the others are held against.
+struct SlowGroup {
+    double callMs;
+    bool workers;
+};
+constexpr SlowGroup kSlowGroups[] = {{0, false}, {2, false}, {20, false}, {20, true}};
+
+enum SlowCase : int { kPan, kGlide, kPinch };
+const char* const kSlowCaseNames[] = {"pan over new content", "glide over new content", "pinch over slow content"};
+
+// One side of a case, a value per repetition.
+struct SlowSide {
+    std::vector<double> median, p95, worst;  // frame, ms
+    std::vector<double> over, frames;        // frames over the budget, and all frames
+    std::vector<double> sharp;               // ms (infinity: never); the peer: its last frame
+    std::vector<double> calls;               // host paint calls per frame (the peer: paints of its slow item)
+};
+struct SlowRow {
+    SlowSide control, peer;
+    std::vector<double> medianRatio, worstRatio;  // control / peer
+};
+// Keyed by group, number of boxes, mode (its place in kModes) and case, in
+// the order they are printed.
+std::map<std::tuple<int, int, int, int>, SlowRow> slowRows;
+
+std::string spread(const std::vector<double>& v) {
+    if (v.empty()) return "-";
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f (%.2f-%.2f)", median(v), *lo, *hi);
+    return buf;
+}
+
+std::string frameFigures(const SlowSide& s) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%s / %s / %s (%.0f/%.0f)", fmt(median(s.median), "ms").c_str(),
+                  fmt(median(s.p95), "ms").c_str(), fmt(median(s.worst), "ms").c_str(), median(s.over),
+                  median(s.frames));
+    return buf;
+}
+
+// Prints the slow host's tables, one per group, and counts its goal checks.
+void printSlowTables(int& passed, int& failed) {
+    int group = -1;
+    for (const auto& [key, r] : slowRows) {
+        const auto [g, n, m, k] = key;
+        if (group < 0)
+            std::printf(
+                "\n9. slow host, content %dx%d: frame median / p95 / worst (frames over %g ms / frames); "
+                "ratios control / peer (min-max over the repetitions); sharp: the control from its last frame "
+                "until Sharp(), the peer its last frame; goal: worst frame / the instant host's (0 ms) worst, "
+                "same mode and case\n",
+                kContentWidth, kSlowContentHeight, kFrameBudgetMs);
+        if (g != group) {
+            group = g;
+            const SlowGroup& sg = kSlowGroups[g];
+            std::printf("\nHost paint %g ms a call%s\n\n", sg.callMs, sg.workers ? " (on workers)" : "");
+            std::printf(
+                "| case | mode | N | control | peer | median ratio | worst ratio | sharp: control / peer | "
+                "host calls per frame: control / peer | goal: worst / instant's, control (peer) | target | "
+                "result |\n");
+            std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        }
+        const double cSharp = median(r.control.sharp);
+        const std::string sharp =
+            (std::isinf(cSharp) ? std::string("never") : fmt(cSharp, "ms")) + " / " + fmt(median(r.peer.sharp), "ms");
+        char calls[64];
+        std::snprintf(calls, sizeof calls, "%.2f / %.2f", median(r.control.calls), median(r.peer.calls));
+        std::string goal = "-", target, result = "-";
+        const auto instant = slowRows.find({0, n, m, k});
+        if (g != 0 && instant != slowRows.end()) {
+            const double cq = median(r.control.worst) / median(instant->second.control.worst);
+            const double pq = median(r.peer.worst) / median(instant->second.peer.worst);
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.2f (%.2f)", cq, pq);
+            goal = buf;
+            // Vector mode draws the content at every repaint: a slow host
+            // slows every frame by design.
+            if (kModes[m] != Driftpane::Mode::Vector) {
+                target = "<= 2x instant";
+                const bool ok = cq <= kSlowTarget;
+                result = ok ? "pass" : "FAIL";
+                (ok ? passed : failed)++;
+            }
+        }
+        std::printf("| %s | %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", kSlowCaseNames[k],
+                    modeName(kModes[m]), n, frameFigures(r.control).c_str(), frameFigures(r.peer).c_str(),
+                    spread(r.medianRatio).c_str(), spread(r.worstRatio).c_str(), sharp.c_str(), calls, goal.c_str(),
+                    target.c_str(), result.c_str());
+    }
+}
+
 void printTable(const std::string& header) {
     std::printf("\n%s\n\n", header.c_str());
-    std::printf("| measure | mode | N | control | peer / reference | ratio (min-max) | target | result |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    if (!rows.empty()) {
+        std::printf("| measure | mode | N | control | peer / reference | ratio (min-max) | target | result |\n");
+        std::printf("|---|---|---|---|---|---|---|---|\n");
+    }
     int passed = 0, failed = 0;
     // Grouped by measure, then mode, then number of boxes.
     std::vector<const Row*> sorted;
@@ -507,6 +670,7 @@ void printTable(const std::string& header) {
         std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", r.measure.c_str(), r.mode.c_str(), r.n.c_str(),
                     fmt(c, r.unit).c_str(), fmt(p, r.unit).c_str(), ratio, r.targetText.c_str(), result.c_str());
     }
+    printSlowTables(passed, failed);
     std::printf("\n%d targets met, %d missed.\n", passed, failed);
 }
 
@@ -759,12 +923,7 @@ void pinch(Control& c, Peer& p, const std::string& mode, int n, bool controlFirs
         for (double f : factors) {
             const long long before = p.counter.paints;
             const auto t0 = Clock::now();
-            // The scene point under `at` stays there, as the control keeps it.
-            const QPointF scenePoint = p.view.mapToScene(at.toPoint());
-            p.view.scale(f, f);
-            const QPoint moved = p.view.mapFromScene(scenePoint) - at.toPoint();
-            p.view.horizontalScrollBar()->setValue(p.view.horizontalScrollBar()->value() + moved.x());
-            p.view.verticalScrollBar()->setValue(p.view.verticalScrollBar()->value() + moved.y());
+            p.zoomAt(f, at);
             paintNow(p.counter, before);
             pf.push_back(msSince(t0));
             if (pf.size() == kPinchIn) pZoom = p.view.transform().m11();
@@ -1080,6 +1239,273 @@ void timeBasedMotion(Control& c, int reps) {
     }
 }
 
+// 9: a slow host. The host's paint costs a fixed time per call; the
+// control's frames should stay near those of an instant host, and what it
+// could not draw in time should turn sharp soon after the motion.
+
+// At 20 ms a call the host's time outweighs the boxes': --n=104 adds little.
+constexpr int kSlowCounts[] = {3001};
+constexpr double kPanStep = 50;  // view px per frame
+constexpr double kSharpCapMs = 5000;
+
+// How long the cases run.
+struct SlowPlan {
+    int panFrames;
+    int pinchFrames;
+    double glideTo;  // content px, where the glide from the top ends
+};
+constexpr SlowPlan kSlowPlan{40, 30, kSlowContentHeight - kViewHeight};
+constexpr SlowPlan kQuickSlowPlan{5, 4, 400};
+
+// The peer's share of a slow host: an item under the boxes, covering the
+// scene, whose paint costs a fixed time per call.
+class SlowItem : public QGraphicsItem {
+public:
+    SlowItem(const QRectF& rect, double callMs) : rect_(rect), callMs_(callMs) { setZValue(-1); }
+    QRectF boundingRect() const override { return rect_; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {
+        ++calls;
+        if (callMs_ > 0) spin(callMs_);
+    }
+    long long calls = 0;
+
+private:
+    QRectF rect_;
+    double callMs_;
+};
+
+// A timer that wakes the event loop every millisecond while it exists, so
+// that a loop waiting for events asks again soon without spinning.
+struct Waker {
+    QTimer timer;
+    Waker() {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.start(1);
+    }
+};
+
+// Runs the event loop for `ms`.
+void idleFor(double ms) {
+    const Waker waker;
+    const auto t0 = Clock::now();
+    while (msSince(t0) < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Runs the event loop until the control shows everything sharp: ms, or
+// infinity at the cap.
+double untilSharp(Control& c, double capMs) {
+    const Waker waker;
+    const auto t0 = Clock::now();
+    while (!c.pane.Sharp()) {
+        if (msSince(t0) >= capMs) return INFINITY;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return msSince(t0);
+}
+
+// Runs the event loop while `going` and records the frames a user sees:
+// from t0 to the end of the widget's first paint (`painted`), then from
+// paint to paint. A step that leaves the screen as it is (the content moved
+// by less than a pixel) sets `upToDate`: the next frame counts from there.
+// The paint of the last step is waited for when it is already due.
+void loopFrames(PaintCounter& counter, const Clock::time_point& painted, Clock::time_point t0,
+                const std::function<bool()>& going, std::vector<double>& frames,
+                const Clock::time_point* upToDate = nullptr) {
+    const Waker waker;
+    long long seen = counter.paints;
+    auto last = t0;
+    auto note = [&] {
+        if (counter.paints == seen) return;
+        seen = counter.paints;
+        if (painted <= last) return;  // a paint event that painted nothing
+        if (upToDate && *upToDate < painted) last = std::max(last, *upToDate);
+        frames.push_back(std::chrono::duration<double, std::milli>(painted - last).count());
+        last = painted;
+    };
+    while (going() && msSince(t0) < 20000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        note();
+    }
+    QCoreApplication::processEvents();
+    note();
+}
+
+struct SlowRun {
+    std::vector<double> frames;  // ms each
+    double sharp = NAN;          // ms from the last frame until sharp (infinity: never); the peer: its last frame
+    double calls = 0;            // host paint calls during the frames (the peer: paints of its slow item)
+};
+
+const QPointF kSlowPinchAt(kViewWidth * 0.4, kViewHeight * 0.6);
+
+SlowRun slowControl(SlowCase kase, Driftpane::Mode mode, int n, const SlowGroup& group, const SlowPlan& plan) {
+    Control c;
+    c.pane.setPaintOnWorkers(group.workers);
+    c.slowHost(group.callMs);
+    c.show();
+    c.build(n, mode, kContentWidth, kSlowContentHeight);
+    const double x0 = kase == kPinch ? kStartX : 0, y0 = kase == kPinch ? kStartY : 0;
+    c.settle(x0, y0);
+    const double startSharp = untilSharp(c, kSharpCapMs);
+    // A user looks at what is shown before moving it: the control's work
+    // at rest (its overview of the content) is done meanwhile.
+    idleFor(std::max(300.0, 12 * group.callMs + 100));
+    SlowRun run;
+    const long long calls0 = c.hostCalls;
+    c.tickMs = c.flushMs = c.loopMs = c.pane.paintMs = 0;
+    switch (kase) {
+        case kPan:
+            for (int i = 1; i <= plan.panFrames; ++i) {
+                const auto t0 = Clock::now();
+                c.step(x0, y0 + i * kPanStep);
+                run.frames.push_back(msSince(t0));
+            }
+            break;
+        case kGlide: {
+            const auto t0 = Clock::now();
+            c.pane.glideTo(x0, plan.glideTo);
+            const std::function<bool()> moving = [&] { return c.pane.Moving(); };
+            loopFrames(c.counter, c.pane.painted, t0, moving, run.frames);
+            break;
+        }
+        case kPinch:
+            for (int i = 0; i < plan.pinchFrames; ++i) {
+                const long long before = c.counter.paints;
+                const auto t0 = Clock::now();
+                c.pane.ZoomAt(kPinchStep, kSlowPinchAt.x(), kSlowPinchAt.y());
+                c.pane.Flush();
+                paintNow(c.counter, before);
+                run.frames.push_back(msSince(t0));
+            }
+            break;
+    }
+    run.calls = double(c.hostCalls - calls0);
+    const double framePaintMs = c.pane.paintMs;
+    run.sharp = untilSharp(c, kSharpCapMs);
+    if (phases) {
+        double total = 0;
+        for (double f : run.frames) total += f;
+        const double k = run.frames.empty() ? 0 : 1.0 / double(run.frames.size());
+        std::printf(
+            "phases slow %g ms%s %s N=%d %s: start sharp after %.1f ms; %zu frames, per frame: %.1f ms, "
+            "host calls %.2f, Paint %.3f ms (tick %.3f, refresh run %.3f); sharp after %.1f ms with %lld more "
+            "calls; frames ms:",
+            group.callMs, group.workers ? " (on workers)" : "", modeName(mode), n, kSlowCaseNames[kase], startSharp,
+            run.frames.size(), total * k, run.calls * k, framePaintMs * k, c.tickMs * k, c.flushMs * k, run.sharp,
+            c.hostCalls - calls0 - (long long)run.calls);
+        for (double f : run.frames) std::printf(" %.1f", f);
+        std::printf("\n");
+    }
+    return run;
+}
+
+SlowRun slowPeer(SlowCase kase, int n, const SlowGroup& group, const SlowPlan& plan) {
+    Peer p;
+    p.show();
+    p.build(n, kContentWidth, kSlowContentHeight);
+    auto* slow = new SlowItem(p.scene.sceneRect(), group.callMs);  // the scene owns it
+    p.scene.addItem(slow);
+    const double x0 = kase == kPinch ? kStartX : 0, y0 = kase == kPinch ? kStartY : 0;
+    p.settle(x0, y0);
+    SlowRun run;
+    const long long calls0 = slow->calls;
+    switch (kase) {
+        case kPan:
+            for (int i = 1; i <= plan.panFrames; ++i) {
+                const auto t0 = Clock::now();
+                p.step(x0, y0 + i * kPanStep);
+                run.frames.push_back(msSince(t0));
+            }
+            break;
+        case kGlide: {
+            // The control's glide: a 10 ms tick, the velocity falling by the
+            // friction at every tick until it is at rest; each firing steps
+            // by the whole ticks the time holds.
+            const double k = 1 - kFriction / 100, distance = plan.glideTo - y0;
+            const double durationMs = 10 * std::ceil(std::log(kRestVelocity / (distance * (1 - k))) / std::log(k));
+            QTimer tick;
+            tick.setTimerType(Qt::PreciseTimer);
+            bool going = true;
+            const auto t0 = Clock::now();
+            auto upToDate = t0;
+            long long paintsAtMove = p.counter.paints;
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const double t = msSince(t0);
+                const double y = t >= durationMs ? distance : distance * (1 - std::pow(k, std::floor(t / 10)));
+                QScrollBar* bar = p.view.verticalScrollBar();
+                const int to = int(std::lround(y0 + y));
+                if (to != bar->value()) {
+                    paintsAtMove = p.counter.paints;
+                    bar->setValue(to);
+                } else if (p.counter.paints != paintsAtMove) {
+                    upToDate = Clock::now();
+                }
+                if (t >= durationMs) going = false, tick.stop();
+            });
+            tick.start(10);
+            const std::function<bool()> moving = [&] { return going; };
+            loopFrames(p.counter, p.view.painted, t0, moving, run.frames, &upToDate);
+            break;
+        }
+        case kPinch:
+            for (int i = 0; i < plan.pinchFrames; ++i) {
+                const long long before = p.counter.paints;
+                const auto t0 = Clock::now();
+                p.zoomAt(kPinchStep, kSlowPinchAt);
+                paintNow(p.counter, before);
+                run.frames.push_back(msSince(t0));
+            }
+            break;
+    }
+    run.calls = double(slow->calls - calls0);
+    run.sharp = run.frames.empty() ? NAN : run.frames.back();
+    return run;
+}
+
+void addSlowSide(SlowSide& side, const SlowRun& run) {
+    side.median.push_back(quantile(run.frames, 0.5));
+    side.p95.push_back(quantile(run.frames, 0.95));
+    side.worst.push_back(quantile(run.frames, 1));
+    side.over.push_back(
+        double(std::count_if(run.frames.begin(), run.frames.end(), [](double f) { return f > kFrameBudgetMs; })));
+    side.frames.push_back(double(run.frames.size()));
+    side.sharp.push_back(run.sharp);
+    side.calls.push_back(run.frames.empty() ? NAN : run.calls / double(run.frames.size()));
+}
+
+// One repetition of every group, number of boxes, mode and case, the
+// control and the peer interleaved.
+void slowHostFrames(int rep, bool quick, const std::vector<int>& counts, const std::string& onlyMode) {
+    const SlowPlan& plan = quick ? kQuickSlowPlan : kSlowPlan;
+    for (int g = 0; g < int(std::size(kSlowGroups)); ++g) {
+        const SlowGroup& group = kSlowGroups[g];
+        // The smoke run: the instant host, and the slowest on workers.
+        if (quick && g != 0 && !group.workers) continue;
+        for (int n : counts)
+            for (int m = 0; m < int(std::size(kModes)); ++m) {
+                const Driftpane::Mode mode = kModes[m];
+                if (!onlyMode.empty() && onlyMode != modeName(mode)) continue;
+                // Vector mode draws on the user-interface thread.
+                if (group.workers && mode == Driftpane::Mode::Vector) continue;
+                for (SlowCase kase : {kPan, kGlide, kPinch}) {
+                    SlowRun cr, pr;
+                    if ((rep + g + m + int(kase)) % 2 == 0) {
+                        cr = slowControl(kase, mode, n, group, plan);
+                        pr = slowPeer(kase, n, group, plan);
+                    } else {
+                        pr = slowPeer(kase, n, group, plan);
+                        cr = slowControl(kase, mode, n, group, plan);
+                    }
+                    SlowRow& r = slowRows[{g, n, m, int(kase)}];
+                    addSlowSide(r.control, cr);
+                    addSlowSide(r.peer, pr);
+                    r.medianRatio.push_back(r.control.median.back() / r.peer.median.back());
+                    r.worstRatio.push_back(r.control.worst.back() / r.peer.worst.back());
+                }
+            }
+    }
+}
+
 // ---- Screens: a display server of its own, and runs on every screen --------------------
 
 extern "C" char** environ;
@@ -1221,7 +1647,8 @@ int main(int argc, char** argv) {
     }
     Settings s;
     std::string onlyMode;  // a single render mode: Raster, Vector or Hybrid
-    std::string only;  // a single measure, for profiling: live, offscreen, first, zoom, memory, motion
+    std::string only;      // measures, comma-separated: live, offscreen, first, zoom, pinch, memory, motion, slow
+    bool countGiven = false;  // --n: the only number of boxes, for the slow host too
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             s.quick = true;
@@ -1238,13 +1665,14 @@ int main(int argc, char** argv) {
             onlyMode = argv[i] + 7;
         } else if (std::strncmp(argv[i], "--n=", 4) == 0) {
             s.counts = {std::atoi(argv[i] + 4)};
+            countGiven = true;
         } else if (std::strcmp(argv[i], "--xvfb") == 0 || std::strcmp(argv[i], "--weston") == 0 ||
                    std::strncmp(argv[i], "--scale=", 8) == 0) {
             // Taken above.
         } else {
             std::fprintf(stderr,
                          "usage: %s [--quick] [--reps=R] [--n=N] [--mode=Raster|Vector|Hybrid] [--phases] "
-                         "[--only=live,offscreen,first,zoom,pinch,memory,motion] [--scale=F] [--xvfb | --weston | "
+                         "[--only=live,offscreen,first,zoom,pinch,memory,motion,slow] [--scale=F] [--xvfb | --weston | "
                          "--screens]\n",
                          argv[0]);
             return 2;
@@ -1291,6 +1719,12 @@ int main(int argc, char** argv) {
 
     if (want("motion")) {
         timeBasedMotion(c, s.quick ? 1 : 3);
+    }
+
+    if (want("slow")) {
+        std::vector<int> counts(std::begin(kSlowCounts), std::end(kSlowCounts));
+        if (countGiven || s.quick) counts = s.counts;
+        for (int rep = 0; rep < s.reps; ++rep) slowHostFrames(rep, s.quick, counts, onlyMode);
     }
 
     if (want("memory")) {

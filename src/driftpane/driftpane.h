@@ -707,8 +707,9 @@ protected:
     // shows from the overview (a stand-in) until it is drawn, and the tiles
     // the motion is about to uncover are drawn ahead. Never null.
     std::unique_ptr<DrawAhead> Ahead;
-    // The content moved or zoomed: the motion it belongs to goes on.
-    void NoteMotion();
+    // The content moved or zoomed: the motion it belongs to goes on, or,
+    // with `ended` (a glide's last step), is over.
+    void NoteMotion(bool ended = false);
     // Whether a glide or spring-back runs.
     bool Gliding() const;
     // Whether the content is moving: a glide or spring-back runs, or it
@@ -718,6 +719,14 @@ protected:
     // this zoom and nothing else shows for it (no zoom preview, no direct
     // first frame).
     bool BudgetApplies();
+    // Whether frames keep to the budget where the host draws the content at
+    // every paint: Hybrid from zoom 1 on, with an overview.
+    bool DirectBudgetApplies();
+    // The content under the view, exactly (content px).
+    Vantry::DoubleRect ContentInView() const;
+    // Whether a content area covers anything on screen (more than a
+    // thousandth of a view pixel either way).
+    bool Shows(const Vantry::DoubleRect& area) const;
     // Whether the overview shows `area` (content px) as it is now: it can
     // stand in for it.
     bool StandInCovers(const Vantry::DoubleRect& area) const;

@@ -43,7 +43,7 @@ DoubleRect intersection(const DoubleRect& a, const DoubleRect& b) {
 
 }  // namespace
 
-void Driftpane::NoteMotion() {
+void Driftpane::NoteMotion(bool ended) {
     const double now = host::MonotonicMs();
     // The way the view went in content px, for moves that are not a glide
     // (a pan, keys): it is taken to go on that way.
@@ -56,9 +56,19 @@ void Driftpane::NoteMotion() {
         Ahead->LastTop = b.top();
         Ahead->LastZoom = mZoom;
     }
-    Ahead->LastMoveMs = now;
-    if (Ahead->Timer && Ahead->Timer->mode() == host::Timer::Mode::Off && BudgetApplies())
+    // A glide's last step ends the motion: its frame still keeps to the
+    // budget, and the next run of the timer finishes what is left.
+    Ahead->LastMoveMs = ended ? -1e300 : now;
+    Ahead->Ending = ended;
+    if (!Ahead->Timer) return;
+    if (ended) {
+        // A frame after the last step: that step is on screen by then.
+        Ahead->Timer->setPeriod(DrawAhead::kEndMs);
         Ahead->Timer->setMode(host::Timer::Mode::Single);
+    } else if (Ahead->Timer->mode() == host::Timer::Mode::Off && (BudgetApplies() || DirectBudgetApplies())) {
+        Ahead->Timer->setPeriod(DrawAhead::kTickMs);
+        Ahead->Timer->setMode(host::Timer::Mode::Single);
+    }
 }
 
 bool Driftpane::Gliding() const {
@@ -66,11 +76,28 @@ bool Driftpane::Gliding() const {
            (Scroll->MotionX.Active() || Scroll->MotionY.Active());
 }
 
-bool Driftpane::InMotion() const { return Gliding() || host::MonotonicMs() - Ahead->LastMoveMs < DrawAhead::kRestMs; }
+bool Driftpane::InMotion() const {
+    return Gliding() || Ahead->Ending || host::MonotonicMs() - Ahead->LastMoveMs < DrawAhead::kRestMs;
+}
 
 bool Driftpane::BudgetApplies() {
     return !Life.Closed && mScrollingLayerSize && Scroll->HasBounds() && BuffersInUse(mrenderMode, mZoom) &&
            !Build->DirectUntilBuilt && !Build->ZoomPreview && Buffers->RenderImage && OverviewKept();
+}
+
+bool Driftpane::Shows(const DoubleRect& area) const {
+    // Rounding leaves slivers of a billionth of a pixel where areas met.
+    return area.width() * mZoom >= 1e-3 && area.height() * mZoom >= 1e-3;
+}
+
+DoubleRect Driftpane::ContentInView() const {
+    const DoubleRect b = ShownBounds();
+    return DoubleRect(-b.left() / mZoom, -b.top() / mZoom, Width() / mZoom, Height() / mZoom);
+}
+
+bool Driftpane::DirectBudgetApplies() {
+    return !Life.Closed && mScrollingLayerSize && Scroll->HasBounds() && mrenderMode == Mode::Hybrid &&
+           !BuffersInUse(mrenderMode, mZoom) && OverviewKept();
 }
 
 bool Driftpane::StandInCovers(const DoubleRect& area) const {
@@ -169,7 +196,36 @@ void Driftpane::FlushViewAreas() {
 
 void Driftpane::DrawAheadRun(host::Timer& t) {
     const std::shared_ptr<bool> alive = Life.Alive;
-    if (Life.Closed || !Visible() || !BudgetApplies()) {
+    Ahead->Ending = false;
+    if (Life.Closed || !Visible()) return;
+    if (DirectBudgetApplies() || !Ahead->Owed.empty()) {
+        // The host draws the content at every paint: what frames showed
+        // from the overview is painted again once the content rests, as one
+        // area (the host is asked once).
+        if (InMotion()) {
+            t.setPeriod(DrawAhead::kTickMs);
+            t.setMode(host::Timer::Mode::Single);
+            return;
+        }
+        Ahead->StandInShown = false;
+        // What lies out of view is not on screen any more. The rest stays
+        // owed until the paint has the host draw it.
+        const DoubleRect visible = ContentInView();
+        DoubleRectPtr box;
+        for (const DoubleRectPtr& e : Ahead->Owed.TakeAll()) {
+            const DoubleRect part = intersection(*e, visible);
+            if (Shows(part)) box = box ? box->Union(part) : part.Clone();
+        }
+        if (box) {
+            Ahead->Owed.Add(box);
+            // With a pixel to spare: the host draws from whole pixels, the
+            // box lies between them.
+            const DoubleRect v = ShownViewport().ToView(*box);
+            InvalidateCovering(DoubleRect(v.left() - 2, v.top() - 2, v.width() + 4, v.height() + 4));
+        }
+        return;
+    }
+    if (!BudgetApplies()) {
         Ahead->StandInShown = false;
         return;
     }
@@ -199,9 +255,15 @@ bool Driftpane::Sharp() const {
     if (!off(Build->BuildTimer) || !off(Build->ZoomSettleTimer) || Build->ZoomPreview || Build->DirectUntilBuilt ||
         !Build->DeferredRegionsScrolling.empty() || !Regions->InvalidRegions.empty())
         return false;
-    if (!Scroll->HasBounds() || !mScrollingLayerSize || !BuffersInUse(mrenderMode, mZoom) || !Buffers->RenderImage)
-        return true;
+    if (!Scroll->HasBounds()) return true;
+    const DoubleRect inView = ContentInView();
+    if (std::any_of(Ahead->Owed.begin(), Ahead->Owed.end(), [&](const RegionList::Rect& e) {
+            const DoubleRect part = intersection(*e, inView);
+            return Shows(part);
+        }))
+        return false;
     const DoubleRect visible = VisibleContent();
+    if (!mScrollingLayerSize || !BuffersInUse(mrenderMode, mZoom) || !Buffers->RenderImage) return true;
     return std::none_of(Regions->InvalidRegionsScrolling.begin(), Regions->InvalidRegionsScrolling.end(),
                         [&](const RegionList::Rect& e) { return overlaps(*e, visible); });
 }

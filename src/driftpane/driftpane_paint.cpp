@@ -153,6 +153,9 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
     // Content in view that the buffers do not hold yet while the content
     // moves: shown from the overview until it is drawn.
     const std::vector<DoubleRect> standIns = direct || preview ? std::vector<DoubleRect>{} : StandInAreas();
+    // Where the host draws the content at every paint (Hybrid from zoom 1
+    // on), a frame keeps to the budget while the content moves.
+    const bool directBudget = direct && DirectBudgetApplies() && InMotion();
 
     // Clips a graphics until the returned guard goes out of scope.
     // The guard restores the graphics alone, also after the control is gone.
@@ -411,10 +414,33 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
                     enlarge(*Buffers->RenderImage, r.Left, r.Top);
                     drawStandIns(A, snap(sb.left()), snap(sb.top()));
                     Buffers->ZoomBuffer = nullptr;
+                } else if (direct && directBudget && !Ahead->Budget.Fits() && StandInCovers(*underArea())) {
+                    // No room in this frame for the host: the overview
+                    // stands in (it holds the scrolling picture too), and
+                    // the area is drawn once the content rests. The drag
+                    // layer, a few objects, is drawn as ever.
+                    const host::Picture& o = *Build->Overview;
+                    const double k = z / Build->OverviewScale;
+                    g.DrawPictureAt(o, hl, ht, o.Width() * k, o.Height() * k, 0, 0, o.Width(), o.Height());
+                    Buffers->RelativeArea = underArea();
+                    Ahead->Owed.Add(Buffers->RelativeArea->Clone());
+                    Ahead->StandInShown = true;
+                    raise(events.PaintDragLayer, g, noMask, Buffers->RelativeArea, z, -hl / z, -ht / z);
+                    if (Gone(alive, this)) return;
                 } else if (direct || !buildZoomBuffer(A, r)) {
                     drawScrollingImage();
                     const double t0 = host::MonotonicMs();
                     if (!raiseContent()) return;
+                    if (directBudget) Ahead->Budget.Spent(host::MonotonicMs() - t0);
+                    if (direct && !Ahead->Owed.empty()) {
+                        // The host draws from whole pixels: what lies within
+                        // a pixel of the area's edges is drawn as well.
+                        const DoubleRectPtr u = underArea();
+                        Ahead->Owed.TakeVisible(
+                            DoubleRect(u->left() - 1 / z, u->top() - 1 / z, u->width() + 2 / z, u->height() + 2 / z));
+                        for (std::size_t i = Ahead->Owed.size(); i-- > 0;)
+                            if (!Shows(*Ahead->Owed[i])) Ahead->Owed.Remove(Ahead->Owed[i]);
+                    }
                     if (CoversView(A.Left, A.Top, A.Width, A.Height) && mScrollingLayerSize) {
                         // For the choice of the next zoom change's first frame.
                         Build->DirectViewMs = host::MonotonicMs() - t0;

@@ -100,7 +100,8 @@ void Driftpane::PlatformInvalidate(Int32 x, Int32 y, Int32 width, Int32 height, 
 void Driftpane::ContentMoved() { ContentMoved(false); }
 
 void Driftpane::ContentMoved(bool glideStep) {
-    NoteMotion();
+    // A glide ends with the step after which its timer stops.
+    NoteMotion(glideStep && !(Scroll->MoverTimerX && Scroll->MoverTimerX->mode() != host::Timer::Mode::Off));
     // On a screen whose device pixels are finer than its logical ones the
     // platform can shift the content only by whole pixels of both: while it
     // moves, the content is placed on the motion grid. A glide places it so

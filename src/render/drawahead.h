@@ -69,11 +69,13 @@ struct DrawAhead {
     static constexpr double kTile = 256;        // tile side, content px; default 256
     static constexpr double kRestMs = 50;       // no move for this long: the content rests, ms; default 50
     static constexpr std::int32_t kTickMs = 4;  // between draws ahead while moving, ms; default 4
+    static constexpr std::int32_t kEndMs = 16;  // from a glide's last step to drawing what is left, ms; default 16
 
     FrameBudget Budget;
     // Draws tiles between frames while the content moves, and what is left
     // in view once it rests; made by the control.
     std::unique_ptr<host::Timer> Timer;
+    bool Ending = false;         // a glide has just ended: the timer's next run finishes its work; default false
     double LastMoveMs = -1e300;  // when the content last moved or zoomed (host::MonotonicMs); long ago by default
     static constexpr double kPanSteps = 8;  // moves that are not a glide: drawn ahead by 8 of the last step; default 8
     double DirectionX = 0;                  // the view's last move when it was not a glide, content px; default 0
@@ -84,6 +86,10 @@ struct DrawAhead {
     // A frame showed content from a stand-in: it is drawn sharp later.
     // Default false.
     bool StandInShown = false;
+    // Where the host draws the content at every paint: the areas a frame
+    // showed from the overview instead (content px), repainted once the
+    // content rests. Empty by default.
+    RegionList Owed{RegionList::Merge::Overlapping};
 };
 
 }  // namespace driftpane

@@ -237,3 +237,30 @@ TEST_F(SlowHost, DrawingAheadFollowsTheGlideAndStopsWithIt) {
     EXPECT_EQ(calls, before);
     EXPECT_EQ(host::VirtualClock::Running(), 0);
 }
+
+// Where the host draws the content at every paint (Hybrid from zoom 1 on), a
+// pinch with a slow host shows the overview, enlarged, instead of waiting
+// for the host; once the zoom rests the view is drawn by the host in one
+// paint, and it equals a whole repaint.
+TEST_F(SlowHost, APinchWhereTheHostDrawsEveryPaintIsSharpOnceAtRest) {
+    pane.setRenderMode(driftpane::RenderMode::Hybrid);
+    pane.scrollTo(1800, 1000);
+    pane.Refresh();
+    Settle(3000);
+    ASSERT_TRUE(pane.OverviewPending.empty());
+    slowMs = 10;
+    calls = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        pane.ZoomAt(1.02, 200, 150);
+        Screen(pane);
+        host::VirtualClock::Advance(16);
+    }
+    EXPECT_LE(calls, 1);  // the first frame teaches the control the host's cost
+    EXPECT_FALSE(pane.Sharp());
+    const int before = calls;
+    Settle(200);
+    Screen(pane);  // the platform paints what the control asked for
+    EXPECT_TRUE(pane.Sharp());
+    EXPECT_EQ(calls - before, 1);
+    EXPECT_EQ(host::VirtualClock::Running() > 0, pane.ScrollV && pane.ScrollV->Opacity() > 0);
+}

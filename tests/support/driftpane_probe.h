@@ -89,6 +89,7 @@ public:
     std::unique_ptr<host::Timer>& RefreshTimer{Regions->RefreshTimer};
     std::unique_ptr<host::Timer>& DrawAheadTimer{Ahead->Timer};
     bool& StandInShown{Ahead->StandInShown};
+    driftpane::RegionList& Owed{Ahead->Owed};
     const driftpane::FrameBudget& Budget{Ahead->Budget};
     // Places the content at (left, top), width x height view px, as the
     // scroll bounds, without anything that follows from moving it.
