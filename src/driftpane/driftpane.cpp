@@ -66,7 +66,10 @@ Driftpane::Driftpane()
     Buffers->TransWhite.fill(255);
 }
 
-Driftpane::~Driftpane() { *Life.Alive = false; }
+Driftpane::~Driftpane() {
+    *Life.Alive = false;
+    StopWorkers();
+}
 
 void Driftpane::Open() {
     EraseBackground = false;
@@ -85,6 +88,8 @@ void Driftpane::Open() {
 // stops once it returns (Gone). Pending repaints are dropped with it.
 void Driftpane::Close() {
     Life.Closed = true;
+    // The workers draw nothing more for the control once it is closed.
+    StopWorkers();
     PreferenceFollower.reset();
     for (auto* timer : {&Scroll->MoverTimerX, &Regions->RefreshTimer, &Pointer->DragScrollTimer,
                         &Build->ZoomSettleTimer, &OnScreen->SettleTimer, &Ahead->Timer}) {

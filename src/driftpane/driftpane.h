@@ -746,6 +746,22 @@ protected:
     void DrawAheadRun(host::Timer& t);
     // Hands the view areas recorded so far to the platform.
     void FlushViewAreas();
+    // ---- Drawing on workers (driftpane_workers.cpp) ----
+    // Whether pieces of the scrolling layer are drawn on the workers now.
+    bool UseWorkers() const;
+    // Takes the waiting parts of the scrolling layer within `area` (content
+    // px) and hands them to a worker as one job; false when none waited.
+    bool SubmitTile(const Vantry::DoubleRect& area);
+    // The content changed over `area`: jobs drawing it are dropped when
+    // they are collected, and their areas listed again.
+    void JobsChangedUnder(const Vantry::DoubleRect& area);
+    // Copies what the workers have drawn into the layer buffer and records
+    // the screen areas; false when the host closed or destroyed the control.
+    bool CollectTiles(const std::shared_ptr<bool>& alive);
+    // Whether a job not collected yet lies in `visible` (content px).
+    bool JobsInView(const Vantry::DoubleRect& visible) const;
+    // Drops the queued jobs and waits for the running ones (Close).
+    void StopWorkers();
     // Starts the build timer (see DeferRegionsInView).
     void StartBuild();
     // Sets up the buffers for the view after a zoom change to z (the exact

@@ -115,8 +115,12 @@ bool Driftpane::StandInCovers(const DoubleRect& area) const {
 
 std::vector<DoubleRect> Driftpane::StandInAreas() const {
     std::vector<DoubleRect> areas;
-    if (!Ahead->StandInShown || !Buffers->RenderImage) return areas;
+    if (!(Ahead->StandInShown || !Ahead->Jobs.empty()) || !Buffers->RenderImage) return areas;
     const DoubleRect visible = VisibleContent();
+    for (const auto& [id, job] : Ahead->Jobs) {
+        const DoubleRect part = intersection(job->area, visible);
+        if (part.width() > 0 && part.height() > 0 && StandInCovers(part)) areas.push_back(part);
+    }
     for (const RegionList::Rect& e : Regions->InvalidRegionsScrolling) {
         const DoubleRect part = intersection(*e, visible);
         if (part.width() > 0 && part.height() > 0 && StandInCovers(part)) areas.push_back(part);
@@ -162,7 +166,25 @@ bool Driftpane::RenderTiles(bool ahead, const std::shared_ptr<bool>& alive) {
     const double tile = DrawAhead::kTile / std::min(1.0, z);
     const std::vector<PendingTile> tiles = RankTiles(Regions->InvalidRegionsScrolling, visible, aheadX, aheadY,
                                                      mScrollingLayerSize->Width, mScrollingLayerSize->Height, tile);
+    const bool workers = UseWorkers();
+    const std::size_t aheadJobs =
+        DrawAhead::kAheadJobsPerThread * std::size_t(Ahead->Pool ? WorkerPool::DefaultThreads() : 1);
     for (const PendingTile& t : tiles) {
+        if (workers) {
+            // On the workers: in view where the overview stands in
+            // meanwhile (else drawn here, below), and ahead of the view
+            // while few jobs are in flight.
+            if (t.priority == TilePriority::Visible && StandInCovers(intersection(t.area, visible))) {
+                SubmitTile(t.area);
+                Ahead->StandInShown = true;
+                continue;
+            }
+            if (t.priority == TilePriority::Soon) {
+                if (Ahead->Jobs.size() >= aheadJobs) break;
+                SubmitTile(t.area);
+                continue;
+            }
+        }
         if (!Ahead->Budget.Fits()) {
             if (t.priority != TilePriority::Visible) break;
             // Shown from the overview meanwhile, where it is up to date.
@@ -197,7 +219,19 @@ void Driftpane::FlushViewAreas() {
 void Driftpane::DrawAheadRun(host::Timer& t) {
     const std::shared_ptr<bool> alive = Life.Alive;
     Ahead->Ending = false;
-    if (Life.Closed || !Visible()) return;
+    if (Life.Closed) return;
+    // What the workers have drawn reaches the buffers, and the timer keeps
+    // looking for more while jobs are out.
+    if (!Ahead->Jobs.empty()) {
+        if (!CollectTiles(alive)) return;
+        FlushViewAreas();
+    }
+    auto poll = [&] {
+        if (Ahead->Jobs.empty() || t.mode() != host::Timer::Mode::Off) return;
+        t.setPeriod(DrawAhead::kTickMs);
+        t.setMode(host::Timer::Mode::Single);
+    };
+    if (!Visible()) return poll();
     if (DirectBudgetApplies() || !Ahead->Owed.empty()) {
         // The host draws the content at every paint: what frames showed
         // from the overview is painted again once the content rests, as one
@@ -226,8 +260,8 @@ void Driftpane::DrawAheadRun(host::Timer& t) {
         return;
     }
     if (!BudgetApplies()) {
-        Ahead->StandInShown = false;
-        return;
+        Ahead->StandInShown = !Ahead->Jobs.empty();
+        return poll();
     }
     if (Scroll->HasBounds()) {
         AdjustBounds();
@@ -241,13 +275,29 @@ void Driftpane::DrawAheadRun(host::Timer& t) {
         t.setMode(host::Timer::Mode::Single);
         return;
     }
-    // At rest: what is left in view is drawn now.
-    Ahead->StandInShown = false;
-    if (!RenderScrollingInView(true, alive)) return;
+    // At rest: what is left in view is drawn now, on the workers (a few
+    // areas, one job each) or here.
+    if (UseWorkers()) {
+        const DoubleRect visible = VisibleContent();
+        std::vector<DoubleRect> parts;
+        for (const RegionList::Rect& e : Regions->InvalidRegionsScrolling) {
+            const DoubleRect part = intersection(*e, visible);
+            if (!(part.width() > 0 && part.height() > 0)) continue;
+            auto joined = std::find_if(parts.begin(), parts.end(),
+                                       [&](const DoubleRect& p) { return RegionList::CompactUnion(p, part); });
+            if (joined != parts.end())
+                *joined = *joined->Union(part);
+            else
+                parts.push_back(part);
+        }
+        for (const DoubleRect& p : parts) SubmitTile(p);
+    } else if (!RenderScrollingInView(true, alive)) {
+        return;
+    }
+    Ahead->StandInShown = !Ahead->Jobs.empty();
     FlushViewAreas();
+    poll();
 }
-
-void Driftpane::setPaintOnWorkers(bool v) { mPaintOnWorkers = v; }
 
 bool Driftpane::Sharp() const {
     if (Life.Closed) return true;
@@ -263,6 +313,7 @@ bool Driftpane::Sharp() const {
         }))
         return false;
     const DoubleRect visible = VisibleContent();
+    if (JobsInView(visible)) return false;
     if (!mScrollingLayerSize || !BuffersInUse(mrenderMode, mZoom) || !Buffers->RenderImage) return true;
     return std::none_of(Regions->InvalidRegionsScrolling.begin(), Regions->InvalidRegionsScrolling.end(),
                         [&](const RegionList::Rect& e) { return overlaps(*e, visible); });

@@ -43,7 +43,10 @@ void Driftpane::invalidateScrolling(double x, double y, double width, double hei
     if (!finite(x, y, width, height)) return;
     const host::Size& size = host::Deref(mScrollingLayerSize, "scrolling layer size");
     const DoubleRect visible = ShownViewport().VisibleContent();
-    if (const DoubleRectPtr r = Regions->RecordScrolling(x, y, width, height, size, visible)) MarkOverview(*r);
+    if (const DoubleRectPtr r = Regions->RecordScrolling(x, y, width, height, size, visible)) {
+        MarkOverview(*r);
+        JobsChangedUnder(*r);
+    }
 }
 
 void Driftpane::ListScrollingAgain(const DoubleRectPtr& area) {

@@ -8,13 +8,17 @@
 // the tiles the motion is about to uncover are drawn ahead of it. Once the
 // content rests, whatever is left in view is drawn at once.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "driftpane/driftpane_export.h"
 #include "geometry/doublerect.h"
+#include "host/picture.h"
 #include "host/timer.h"
 #include "render/regionlist.h"
+#include "render/workerpool.h"
 
 namespace driftpane {
 
@@ -65,6 +69,18 @@ private:
     double spentMs_ = 0;
 };
 
+// A piece of the scrolling layer drawn on a worker, into a picture of its
+// own, for the layer buffer it was asked for.
+struct TileJob {
+    Vantry::DoubleRect area;                   // content px, on whole pixels
+    std::vector<Vantry::DoubleRectPtr> parts;  // the waiting parts it draws (listed again if it is dropped)
+    std::weak_ptr<host::Picture> target;       // the layer buffer it is for; a new buffer drops it
+    host::PicturePtr picture;                  // the area drawn, at the buffer's ratio; none until drawn
+    bool stale = false;                        // the content changed under it meanwhile; default false
+    bool threw = false;                        // the host's handler threw; default false
+    std::string error;                         // what it threw
+};
+
 struct DrawAhead {
     static constexpr double kTile = 256;        // tile side, content px; default 256
     static constexpr double kRestMs = 50;       // no move for this long: the content rests, ms; default 50
@@ -90,6 +106,14 @@ struct DrawAhead {
     // showed from the overview instead (content px), repainted once the
     // content rests. Empty by default.
     RegionList Owed{RegionList::Merge::Overlapping};
+
+    // Drawing on workers (PaintOnWorkers): the pool, made when first needed
+    // (WorkerPool::DefaultThreads threads), and the jobs not collected yet,
+    // by id.
+    static constexpr std::size_t kAheadJobsPerThread = 2;  // jobs ahead of the view in flight per thread; default 2
+    std::unique_ptr<WorkerPool> Pool;
+    std::map<std::uint64_t, std::shared_ptr<TileJob>> Jobs;
+    std::uint64_t NextJob = 1;
 };
 
 }  // namespace driftpane

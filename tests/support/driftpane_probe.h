@@ -90,6 +90,9 @@ public:
     std::unique_ptr<host::Timer>& DrawAheadTimer{Ahead->Timer};
     bool& StandInShown{Ahead->StandInShown};
     driftpane::RegionList& Owed{Ahead->Owed};
+    // Whether the workers have nothing queued or running.
+    bool WorkersIdle() const { return !Ahead->Pool || Ahead->Pool->Busy() == 0; }
+    std::size_t JobsOut() const { return Ahead->Jobs.size(); }
     const driftpane::FrameBudget& Budget{Ahead->Budget};
     // Places the content at (left, top), width x height view px, as the
     // scroll bounds, without anything that follows from moving it.
