@@ -758,6 +758,9 @@ protected:
     // Copies what the workers have drawn into the layer buffer and records
     // the screen areas; false when the host closed or destroyed the control.
     bool CollectTiles(const std::shared_ptr<bool>& alive);
+    // Takes back the jobs still queued that lie more than a view away, or
+    // all of them `atRest`, listing their areas again.
+    void CancelJobs(bool atRest);
     // Whether a job not collected yet lies in `visible` (content px).
     bool JobsInView(const Vantry::DoubleRect& visible) const;
     // Drops the queued jobs and waits for the running ones (Close).

@@ -269,6 +269,7 @@ void Driftpane::DrawAheadRun(host::Timer& t) {
     }
     if (InMotion()) {
         // Between frames: what the frame's budget has left.
+        CancelJobs(false);
         if (!RenderTiles(true, alive) || !RenderOverview(alive)) return;
         FlushViewAreas();
         t.setPeriod(DrawAhead::kTickMs);
@@ -278,6 +279,7 @@ void Driftpane::DrawAheadRun(host::Timer& t) {
     // At rest: what is left in view is drawn now, on the workers (a few
     // areas, one job each) or here.
     if (UseWorkers()) {
+        CancelJobs(true);
         const DoubleRect visible = VisibleContent();
         std::vector<DoubleRect> parts;
         for (const RegionList::Rect& e : Regions->InvalidRegionsScrolling) {

@@ -143,6 +143,26 @@ bool Driftpane::CollectTiles(const std::shared_ptr<bool>& alive) {
     return true;
 }
 
+void Driftpane::CancelJobs(bool atRest) {
+    if (!Ahead->Pool || Ahead->Jobs.empty()) return;
+    // While moving, jobs that the view left behind (more than a view away)
+    // give way to those in and ahead of it; at rest every queued job gives
+    // way: what is in view is handed out again as fewer, larger jobs (the
+    // host is asked fewer times), and nothing is drawn ahead any more.
+    const DoubleRect v = VisibleContent();
+    const DoubleRect around(v.left() - v.width(), v.top() - v.height(), 3 * v.width(), 3 * v.height());
+    for (auto it = Ahead->Jobs.begin(); it != Ahead->Jobs.end();) {
+        const DoubleRect& a = it->second->area;
+        const bool unwanted = atRest || !overlaps(a, around);
+        if (unwanted && Ahead->Pool->Cancel(it->first)) {
+            for (const DoubleRectPtr& p : it->second->parts) Regions->InvalidRegionsScrolling.Add(p);
+            it = Ahead->Jobs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool Driftpane::JobsInView(const DoubleRect& visible) const {
     return std::any_of(Ahead->Jobs.begin(), Ahead->Jobs.end(),
                        [&](const auto& j) { return overlaps(j.second->area, visible); });

@@ -39,6 +39,16 @@ std::vector<std::uint64_t> WorkerPool::TakeFinished() {
     return ids;
 }
 
+bool WorkerPool::Cancel(std::uint64_t id) {
+    std::function<void()> dropped;  // let go of outside the lock
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = std::find_if(queue_.begin(), queue_.end(), [id](const Job& j) { return j.id == id; });
+    if (it == queue_.end()) return false;
+    dropped = std::move(it->run);
+    queue_.erase(it);
+    return true;
+}
+
 std::size_t WorkerPool::Busy() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return queue_.size() + running_;

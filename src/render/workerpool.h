@@ -30,6 +30,9 @@ public:
     // the job is swallowed (the job is to catch what it expects). Ignored
     // once the pool stopped.
     void Submit(std::uint64_t id, std::function<void()> run);
+    // Takes a job out of the queue before it runs: true when it was still
+    // waiting (it never runs then), false when it runs or has run.
+    bool Cancel(std::uint64_t id);
     // The jobs that have run since the last call, in the order they ended.
     std::vector<std::uint64_t> TakeFinished();
     // Jobs queued or running.
