@@ -95,7 +95,9 @@ public:
 
     // Events raised to the host. An event without a handler is not raised;
     // a Boolean answer then counts as false. All are raised on the
-    // user-interface thread; a handler may close or delete the control.
+    // user-interface thread (PaintScrollingLayer also on the control's
+    // worker threads when PaintOnWorkers is set); a handler may close or
+    // delete the control.
     // The events that report a change (Scrolled, Resized, ZoomChanged,
     // ScrollPastX, ScrollPastY) are raised when the operation that caused
     // them has ended and the control's state is consistent.

@@ -105,6 +105,10 @@ void DriftpaneObject::setZoom(double zoom) {
     guarded("zoom", [&] { pane_.setZoom(zoom); });
 }
 
+bool DriftpaneObject::paintOnWorkers() const { return pane_.PaintOnWorkers(); }
+void DriftpaneObject::setPaintOnWorkers(bool on) { pane_.setPaintOnWorkers(on); }
+bool DriftpaneObject::sharp() const { return pane_.Sharp(); }
+
 double DriftpaneObject::minZoom() const { return pane_.MinZoom; }
 void DriftpaneObject::setMinZoom(double zoom) {
     if (!std::isfinite(zoom) || !(zoom > 0) || zoom > pane_.MaxZoom) {

@@ -39,6 +39,8 @@ class DRIFTPANE_EXPORT DriftpaneObject : public QObject {
                    scrollBarBorderColorChanged)
     Q_PROPERTY(QPointF scrollPosition READ scrollPosition WRITE setScrollPosition NOTIFY scrolled)
     Q_PROPERTY(QSize contentSize READ contentSize NOTIFY contentSizeChanged)
+    Q_PROPERTY(bool paintOnWorkers READ paintOnWorkers WRITE setPaintOnWorkers)
+    Q_PROPERTY(bool sharp READ sharp)
 
 public:
     // Driftpane::Mode for Qt's meta-object system.
@@ -65,6 +67,10 @@ public:
 
     double zoom() const;                         // factor, default 1
     void setZoom(double zoom);                   // values the control refuses change nothing
+    // Driftpane::PaintOnWorkers and Driftpane::Sharp.
+    bool paintOnWorkers() const;
+    void setPaintOnWorkers(bool on);
+    bool sharp() const;
     // The limits of gestures, Ctrl+wheel and ZoomAt (Driftpane::MinZoom and
     // MaxZoom), factors, defaults 0.1 and 10. A value that is not a positive
     // number, or a minimum above the maximum (or the reverse), is refused

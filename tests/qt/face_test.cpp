@@ -137,6 +137,13 @@ TEST_F(Face, PropertiesReadAndWriteTheControl) {
     EXPECT_EQ(pane.ScrollbarColor(), host::Color(10, 20, 30));
     EXPECT_EQ(pane.ScrollbarBorderColor(), host::Color(200, 100, 50, 127));
     EXPECT_EQ(pane.scrollBounds()->left(), -450);  // content point 300 at zoom 1.5
+
+    // Without a change to report: drawing on workers, and whether the
+    // screen is sharp (read only).
+    EXPECT_TRUE(face->setProperty("paintOnWorkers", true));
+    EXPECT_TRUE(pane.PaintOnWorkers());
+    EXPECT_EQ(face->property("sharp").toBool(), pane.Sharp());
+    EXPECT_FALSE(face->setProperty("sharp", false));
 }
 
 TEST_F(Face, SettersSignalChangesOnly) {
