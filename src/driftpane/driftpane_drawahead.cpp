@@ -45,6 +45,7 @@ DoubleRect intersection(const DoubleRect& a, const DoubleRect& b) {
 
 void Driftpane::NoteMotion(bool ended) {
     const double now = host::MonotonicMs();
+    Ahead->Budget.StartFrame();
     // The way the view went in content px, for moves that are not a glide
     // (a pan, keys): it is taken to go on that way.
     if (Scroll->HasBounds()) {
@@ -167,6 +168,24 @@ bool Driftpane::RenderTiles(bool ahead, const std::shared_ptr<bool>& alive) {
     const std::vector<PendingTile> tiles = RankTiles(Regions->InvalidRegionsScrolling, visible, aheadX, aheadY,
                                                      mScrollingLayerSize->Width, mScrollingLayerSize->Height, tile);
     const bool workers = UseWorkers();
+    if (!ahead && !workers) {
+        // A frame draws what it shows in as few host calls as it takes
+        // (each call has its cost, whatever its size); a part that does not
+        // fit shows from the overview, and the time between frames draws it
+        // tile by tile.
+        for (const DoubleRectPtr& part :
+             RegionList::JoinCompact(Regions->InvalidRegionsScrolling.TakeVisible(visible))) {
+            if (!Ahead->Budget.Fits() && StandInCovers(*part)) {
+                // Listed again as it is: merged, it would take in what is
+                // drawn already.
+                Regions->InvalidRegionsScrolling.push_back(part);
+                Ahead->StandInShown = true;
+                continue;
+            }
+            if (!RenderTimed(part, alive)) return false;
+        }
+        return true;
+    }
     const std::size_t aheadJobs =
         DrawAhead::kAheadJobsPerThread * std::size_t(Ahead->Pool ? WorkerPool::DefaultThreads() : 1);
     for (const PendingTile& t : tiles) {
@@ -268,9 +287,13 @@ void Driftpane::DrawAheadRun(host::Timer& t) {
         if (Gone(alive, this)) return;
     }
     if (InMotion()) {
-        // Between frames: what the frame's budget has left.
+        // Between frames: what the frame's budget has left, once frames
+        // fall behind (a stand-in shows) or on the workers. While every
+        // frame draws what it uncovers, drawing ahead here would only make
+        // the odd frame longer.
         CancelJobs(false);
-        if (!RenderTiles(true, alive) || !RenderOverview(alive)) return;
+        if ((Ahead->StandInShown || UseWorkers()) && !RenderTiles(true, alive)) return;
+        if (!RenderOverview(alive)) return;
         FlushViewAreas();
         t.setPeriod(DrawAhead::kTickMs);
         t.setMode(host::Timer::Mode::Single);
@@ -280,19 +303,13 @@ void Driftpane::DrawAheadRun(host::Timer& t) {
     // areas, one job each) or here.
     if (UseWorkers()) {
         CancelJobs(true);
+        std::vector<DoubleRectPtr> parts;
         const DoubleRect visible = VisibleContent();
-        std::vector<DoubleRect> parts;
         for (const RegionList::Rect& e : Regions->InvalidRegionsScrolling) {
             const DoubleRect part = intersection(*e, visible);
-            if (!(part.width() > 0 && part.height() > 0)) continue;
-            auto joined = std::find_if(parts.begin(), parts.end(),
-                                       [&](const DoubleRect& p) { return RegionList::CompactUnion(p, part); });
-            if (joined != parts.end())
-                *joined = *joined->Union(part);
-            else
-                parts.push_back(part);
+            if (part.width() > 0 && part.height() > 0) parts.push_back(part.Clone());
         }
-        for (const DoubleRect& p : parts) SubmitTile(p);
+        for (const DoubleRectPtr& p : RegionList::JoinCompact(parts)) SubmitTile(*p);
     } else if (!RenderScrollingInView(true, alive)) {
         return;
     }

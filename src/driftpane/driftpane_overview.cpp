@@ -52,10 +52,12 @@ bool Driftpane::OverviewWaiting() { return Build->Overview && !Build->OverviewPe
 
 bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     if (!OverviewKept()) return true;
-    // While the content moves, within what the frame's budget has left:
-    // the frames come first.
+    // While the content moves, only once frames fall behind (a stand-in
+    // has shown) or draw on the workers, and within what the frame's budget
+    // has left: the frames come first, and while they keep up the overview
+    // waits until the content rests.
     const bool moving = InMotion();
-    if (moving && !Ahead->Budget.Fits()) return true;
+    if (moving && (!(Ahead->StandInShown || UseWorkers()) || !Ahead->Budget.Fits())) return true;
     const host::Size& size = *mScrollingLayerSize;
     const double area = double(size.Width) * double(size.Height);
     const double scale = std::min(kOverviewScale, std::sqrt(kOverviewPixels / area));
@@ -83,8 +85,11 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     host::PaintSession session(g);
     const double start = host::MonotonicMs();
     std::vector<DoubleRectPtr> pieces;
+    // While moving, pieces of a tile's size: each costs about what drawing
+    // a tile does, which the budget knows.
+    const double side = moving ? DrawAhead::kTile : kOverviewPiece;
     for (const DoubleRectPtr& e : Build->OverviewPending.TakeAll())
-        for (DoubleRectPtr& piece : Vantry::RectTiles(*e, kOverviewPiece)) pieces.push_back(piece);
+        for (DoubleRectPtr& piece : Vantry::RectTiles(*e, side)) pieces.push_back(piece);
     // Pieces not rendered wait for the next run: those beyond the run's
     // time, and when something fails outside the host's paint, the piece it
     // failed in and the rest. A piece whose paint throws is left empty and

@@ -177,19 +177,7 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
             DoubleRect::New(0, 0, mScrollingLayerSize->Width, mScrollingLayerSize->Height));
     // Parts that lie close together are drawn as one (a glide leaves the
     // content in view cut into many): fewer host draws for what is left.
-    std::vector<DoubleRectPtr> parts;
-    for (const DoubleRectPtr& e : Regions->InvalidRegionsScrolling.TakeVisible(visible)) {
-        bool merged = false;
-        for (DoubleRectPtr& p : parts)
-            if (p->width() > 0 && p->height() > 0 && e->width() > 0 && e->height() > 0 &&
-                RegionList::CompactUnion(*p, *e)) {
-                p = p->Union(*e);
-                merged = true;
-                break;
-            }
-        if (!merged) parts.push_back(e);
-    }
-    for (const DoubleRectPtr& e : parts) {
+    for (const DoubleRectPtr& e : RegionList::JoinCompact(Regions->InvalidRegionsScrolling.TakeVisible(visible))) {
         DoubleRectPtr copy = e->Clone();
         const DoubleRectPtr z = ZoomRect(copy);
         DoubleRectPtr s = std::make_shared<DoubleRect>(ShownViewport().ToView(*z));

@@ -155,7 +155,7 @@ void Driftpane::CancelJobs(bool atRest) {
         const DoubleRect& a = it->second->area;
         const bool unwanted = atRest || !overlaps(a, around);
         if (unwanted && Ahead->Pool->Cancel(it->first)) {
-            for (const DoubleRectPtr& p : it->second->parts) Regions->InvalidRegionsScrolling.Add(p);
+            for (const DoubleRectPtr& p : it->second->parts) Regions->InvalidRegionsScrolling.push_back(p);
             it = Ahead->Jobs.erase(it);
         } else {
             ++it;

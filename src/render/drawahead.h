@@ -54,7 +54,8 @@ class DRIFTPANE_EXPORT FrameBudget {
 public:
     static constexpr double kBudgetMs = 3;  // host drawing per frame while moving, ms (a fifth of 16 ms); default 3
 
-    // A frame begins (the platform paints): the budget is whole again.
+    // A frame begins (the content moves, the platform paints): the budget
+    // is whole again.
     void StartFrame() { spentMs_ = 0; }
     // Whether one more host draw fits into this frame.
     bool Fits() const { return spentMs_ + callMs_ <= kBudgetMs; }

@@ -24,6 +24,21 @@ bool RegionList::CompactUnion(const DoubleRect& a, const DoubleRect& b) {
     return box.width() * box.height() <= kMostWaste * (a.width() * a.height() + b.width() * b.height());
 }
 
+std::vector<Vantry::DoubleRectPtr> RegionList::JoinCompact(const std::vector<Vantry::DoubleRectPtr>& parts) {
+    std::vector<Vantry::DoubleRectPtr> joined;
+    auto sized = [](const DoubleRect& r) { return r.width() > 0 && r.height() > 0; };
+    for (const Vantry::DoubleRectPtr& e : parts) {
+        auto into = std::find_if(joined.begin(), joined.end(), [&](const Vantry::DoubleRectPtr& p) {
+            return sized(*p) && sized(*e) && CompactUnion(*p, *e);
+        });
+        if (into != joined.end())
+            *into = (*into)->Union(*e);
+        else
+            joined.push_back(e);
+    }
+    return joined;
+}
+
 RegionList::Rect RegionList::Add(const Rect& given) {
     host::Deref(given, "region");
     Rect r = given;

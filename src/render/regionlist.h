@@ -38,6 +38,9 @@ public:
     static constexpr double kMostWaste = 2;          // bounding box / summed areas that still merges, default 2
     // Whether the bounding box of a and b is at most kMostWaste times their areas.
     static bool CompactUnion(const Vantry::DoubleRect& a, const Vantry::DoubleRect& b);
+    // Joins rectangles whose union is compact (CompactUnion), each into the
+    // first it joins, in order; rectangles of zero size stay as they are.
+    static std::vector<Vantry::DoubleRectPtr> JoinCompact(const std::vector<Vantry::DoubleRectPtr>& parts);
 
     using Rect = Vantry::DoubleRectPtr;                        // an entry
     using const_iterator = std::vector<Rect>::const_iterator;  // over the entries

@@ -209,7 +209,8 @@ TEST_F(SlowHost, AStandInShowsWhileMovingAndSharpContentOnceAtRest) {
     }
 }
 
-// A glide draws the content it is about to uncover ahead of it, never what
+// Once frames fall behind (a stand-in has shown), the time between frames
+// draws the content the glide is about to uncover ahead of it, never what
 // it leaves behind, and drawing ahead stops when the glide does.
 TEST_F(SlowHost, DrawingAheadFollowsTheGlideAndStopsWithIt) {
     pane.setRenderMode(driftpane::RenderMode::Raster);
@@ -218,13 +219,16 @@ TEST_F(SlowHost, DrawingAheadFollowsTheGlideAndStopsWithIt) {
     Settle(3000);
     areas.clear();
     viewsAtCalls.clear();
-    pane.glideTo(2500, 500);
+    pane.glideTo(2500, 1500);
+    pane.StandInShown = true;  // as after a frame the host was too slow for
     int ahead = 0, behind = 0;
     for (int t = 0; t < 5000 && pane.MoverTimerX->mode() != host::Timer::Mode::Off; t += 5)
         host::VirtualClock::Advance(5);
     for (std::size_t i = 0; i < areas.size(); ++i) {
-        if (areas[i].left() >= viewsAtCalls[i].right()) ++ahead;
-        if (areas[i].right() <= viewsAtCalls[i].left()) ++behind;
+        const DoubleRect& a = areas[i];
+        const DoubleRect& v = viewsAtCalls[i];
+        if (a.left() >= v.right() || a.top() >= v.bottom()) ++ahead;
+        if (a.right() <= v.left() || a.bottom() <= v.top()) ++behind;
     }
     EXPECT_GT(ahead, 0);
     EXPECT_EQ(behind, 0);

@@ -526,10 +526,11 @@ TEST_F(ZoomFixture, RasterEnlargesUnsmoothedUntilTheZoomSettles) {
 }
 
 // The overview of the layer follows the content: a change out of view is in
-// it after the next refresh run, also while the content glides (a host this
-// quick fits into every frame's budget), and the first frame after a zoom
-// change below 1 shows it. Once it is up to date nothing runs.
-TEST_F(ZoomFixture, TheOverviewFollowsTheContentAlsoWhileItGlides) {
+// it after the next refresh run; while the content glides it waits, unless
+// frames have fallen behind (then it stands in, and follows within the
+// frames' budget); the first frame after a zoom change below 1 shows it.
+// Once it is up to date nothing runs.
+TEST_F(ZoomFixture, TheOverviewFollowsTheContentWhereItStandsIn) {
     const host::Color blue(0, 0, 255), green(0, 160, 0), red(255, 0, 0);
     host::Color far = green;
     pane.events.PaintScrollingLayer = [&](host::Graphics& g, host::Graphics*, const Vantry::DoubleRectPtr&, double s,
@@ -555,6 +556,9 @@ TEST_F(ZoomFixture, TheOverviewFollowsTheContentAlsoWhileItGlides) {
     pane.glideTo(300, 200);
     far = red;
     pane.RefreshRectScrollingLayer(800, 600, 40, 40);
+    settle(20);
+    EXPECT_FALSE(pane.OverviewPending.empty());  // the glide's steps come first
+    pane.StandInShown = true;                    // as when a frame was too slow
     settle(20);
     EXPECT_TRUE(pane.MoverTimerX->mode() != host::Timer::Mode::Off);
     EXPECT_TRUE(pane.OverviewPending.empty());
