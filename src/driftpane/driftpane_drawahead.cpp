@@ -251,6 +251,16 @@ void Driftpane::DrawAheadRun(host::Timer& t) {
         t.setMode(host::Timer::Mode::Single);
     };
     if (!Visible()) return poll();
+    // The overview waits while the content moves: once it rests, the
+    // refresh run brings it up to date (the timer looks again until then).
+    if (OverviewWaiting()) {
+        if (!InMotion()) {
+            Regions->Arm();
+        } else if (t.mode() == host::Timer::Mode::Off) {
+            t.setPeriod(DrawAhead::kTickMs);
+            t.setMode(host::Timer::Mode::Single);
+        }
+    }
     if (DirectBudgetApplies() || !Ahead->Owed.empty()) {
         // The host draws the content at every paint: what frames showed
         // from the overview is painted again once the content rests, as one

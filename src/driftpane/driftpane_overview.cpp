@@ -52,12 +52,6 @@ bool Driftpane::OverviewWaiting() { return Build->Overview && !Build->OverviewPe
 
 bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     if (!OverviewKept()) return true;
-    // While the content moves, only once frames fall behind (a stand-in
-    // has shown) or draw on the workers, and within what the frame's budget
-    // has left: the frames come first, and while they keep up the overview
-    // waits until the content rests.
-    const bool moving = InMotion();
-    if (moving && (!(Ahead->StandInShown || UseWorkers()) || !Ahead->Budget.Fits())) return true;
     const host::Size& size = *mScrollingLayerSize;
     const double area = double(size.Width) * double(size.Height);
     const double scale = std::min(kOverviewScale, std::sqrt(kOverviewPixels / area));
@@ -78,6 +72,12 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
         Build->OverviewPending.Add(DoubleRect::New(0, 0, size.Width, size.Height));
     }
     if (Build->OverviewPending.empty()) return true;
+    // While the content moves, only once frames fall behind (a stand-in
+    // has shown) or draw on the workers, and within what the frame's budget
+    // has left: the frames come first, and while they keep up the overview
+    // waits until the content rests (the refresh run stays armed for it).
+    const bool moving = InMotion();
+    if (moving && (!(Ahead->StandInShown || UseWorkers()) || !Ahead->Budget.Fits())) return true;
     // Kept here: the host may destroy the control from its paint event.
     const host::PicturePtr overview = Build->Overview;
     host::Graphics& g = overview->Graphics();

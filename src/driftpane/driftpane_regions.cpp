@@ -151,11 +151,17 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // brings them up again.
     const bool pending = !Regions->InvalidRegionsDrag.empty() || !Regions->InvalidRegionsStatic.empty() ||
                          !Regions->InvalidRegions.empty() || Regions->ScrollingRecordings != recordedBefore ||
-                         OverviewWaiting();
+                         (OverviewWaiting() && !InMotion());
     if (pending)
         Regions->Arm();
     else if (!armedBefore && Regions->RefreshTimer)
         Regions->RefreshTimer->setMode(host::Timer::Mode::Off);
+    // The overview waits for the motion to end: the draw-ahead timer sees
+    // it end and arms the run again.
+    if (OverviewWaiting() && InMotion() && Ahead->Timer && Ahead->Timer->mode() == host::Timer::Mode::Off) {
+        Ahead->Timer->setPeriod(DrawAhead::kTickMs);
+        Ahead->Timer->setMode(host::Timer::Mode::Single);
+    }
 }
 
 bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& alive) {

@@ -122,8 +122,11 @@ struct CountingFixture : ZoomFixture {
             return counting(g, m, a, s, ox, oy);
         };
     }
+    // Until what waits is drawn: the refresh run, the build, and what waits
+    // for a move or zoom to end.
     void Flush() {
         for (int i = 0; i < 20 && (pane.RefreshTimer->mode() != host::Timer::Mode::Off ||
+                                   pane.DrawAheadTimer->mode() != host::Timer::Mode::Off ||
                                    !pane.DeferredRegionsScrolling.empty());
              ++i)
             host::VirtualClock::Advance(5);
