@@ -709,9 +709,9 @@ protected:
     // shows from the overview (a stand-in) until it is drawn, and the tiles
     // the motion is about to uncover are drawn ahead. Never null.
     std::unique_ptr<DrawAhead> Ahead;
-    // The content moved or zoomed: the motion it belongs to goes on, or,
-    // with `ended` (a glide's last step), is over.
-    void NoteMotion(bool ended = false);
+    // The content moved or (`zoom`) zoomed: the motion it belongs to goes
+    // on, or, with `ended` (a glide's last step), is over.
+    void NoteMotion(bool ended = false, bool zoom = false);
     // Whether a glide or spring-back runs.
     bool Gliding() const;
     // Whether the content is moving: a glide or spring-back runs, or it

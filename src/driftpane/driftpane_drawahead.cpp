@@ -43,8 +43,9 @@ DoubleRect intersection(const DoubleRect& a, const DoubleRect& b) {
 
 }  // namespace
 
-void Driftpane::NoteMotion(bool ended) {
+void Driftpane::NoteMotion(bool ended, bool zoom) {
     const double now = host::MonotonicMs();
+    Ahead->Zooming = zoom;
     Ahead->Budget.StartFrame();
     // The way the view went in content px, for moves that are not a glide
     // (a pan, keys): it is taken to go on that way.

@@ -174,8 +174,9 @@ bool Driftpane::RenderScrollingInView(bool render, const std::shared_ptr<bool>& 
         DeferRegionsInView(visible);
         return true;
     }
-    // While the content moves, a frame keeps to its budget.
-    if (render && InMotion() && BudgetApplies()) return RenderTiles(false, alive);
+    // While the content moves, a frame keeps to its budget; a zoom change's
+    // view is set up by the zoom build, piece by piece, as ever.
+    if (render && InMotion() && !Ahead->Zooming && BudgetApplies()) return RenderTiles(false, alive);
     // A buffer made anew holds nothing yet: the whole layer is pending then,
     // and only what is in view is rendered now.
     if (render && PrepareRenderImage())

@@ -109,7 +109,7 @@ void Driftpane::ZoomTo(double z, const ZoomAnchor* anchor) {
         if (mrenderMode == Mode::Raster && z > 1 && Interpolation) StartZoomSettling();
         Invalidate(true);
         // A pinch is motion too: its frames keep to the budget.
-        if (zoomed) NoteMotion();
+        if (zoomed) NoteMotion(false, true);
     }
     LastBounds = nullptr;
     NotifyAccessibility(host::AccessibleChange::Zoomed);

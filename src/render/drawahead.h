@@ -92,6 +92,7 @@ struct DrawAhead {
     // Draws tiles between frames while the content moves, and what is left
     // in view once it rests; made by the control.
     std::unique_ptr<host::Timer> Timer;
+    bool Zooming = false;  // the last motion was a zoom change (its view is set up by the zoom build); default false
     bool Ending = false;         // a glide has just ended: the timer's next run finishes its work; default false
     double LastMoveMs = -1e300;  // when the content last moved or zoomed (host::MonotonicMs); long ago by default
     static constexpr double kPanSteps = 8;  // moves that are not a glide: drawn ahead by 8 of the last step; default 8
