@@ -73,11 +73,12 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     }
     if (Build->OverviewPending.empty()) return true;
     // While the content moves, only once frames fall behind (a stand-in
-    // has shown) or draw on the workers, and within what the frame's budget
+    // has shown), draw on the workers or zoom (a zoom below 1 is shown from
+    // it while the build works), and within what the frame's budget
     // has left: the frames come first, and while they keep up the overview
     // waits until the content rests (the refresh run stays armed for it).
     const bool moving = InMotion();
-    if (moving && (!(Ahead->StandInShown || UseWorkers()) || !Ahead->Budget.Fits())) return true;
+    if (moving && (!(Ahead->StandInShown || UseWorkers() || Ahead->Zooming) || !Ahead->Budget.Fits())) return true;
     // Kept here: the host may destroy the control from its paint event.
     const host::PicturePtr overview = Build->Overview;
     host::Graphics& g = overview->Graphics();

@@ -151,7 +151,7 @@ void Driftpane::RefreshTimerRun(host::Timer*) {
     // brings them up again.
     const bool pending = !Regions->InvalidRegionsDrag.empty() || !Regions->InvalidRegionsStatic.empty() ||
                          !Regions->InvalidRegions.empty() || Regions->ScrollingRecordings != recordedBefore ||
-                         (OverviewWaiting() && !InMotion());
+                         (OverviewWaiting() && (!InMotion() || Ahead->Zooming));
     if (pending)
         Regions->Arm();
     else if (!armedBefore && Regions->RefreshTimer)
