@@ -29,20 +29,6 @@ namespace driftpane {
 
 using Vantry::DoubleRect;
 
-namespace {
-
-bool overlaps(const DoubleRect& a, const DoubleRect& b) {
-    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
-}
-
-DoubleRect intersection(const DoubleRect& a, const DoubleRect& b) {
-    const double l = std::max(a.left(), b.left()), t = std::max(a.top(), b.top());
-    const double r = std::min(a.right(), b.right()), bo = std::min(a.bottom(), b.bottom());
-    return DoubleRect(l, t, std::max(0.0, r - l), std::max(0.0, bo - t));
-}
-
-}  // namespace
-
 void Driftpane::NoteMotion(bool ended, bool zoom) {
     const double now = host::MonotonicMs();
     Ahead->Zooming = zoom;
@@ -112,7 +98,7 @@ bool Driftpane::StandInCovers(const DoubleRect& area) const {
     const double m = 1 / Build->OverviewScale;
     const DoubleRect around(area.left() - m, area.top() - m, area.width() + 2 * m, area.height() + 2 * m);
     return std::none_of(Build->OverviewPending.begin(), Build->OverviewPending.end(),
-                        [&](const RegionList::Rect& e) { return overlaps(*e, around); });
+                        [&](const RegionList::Rect& e) { return e->Intersects(around); });
 }
 
 std::vector<DoubleRect> Driftpane::StandInAreas() const {
@@ -120,11 +106,11 @@ std::vector<DoubleRect> Driftpane::StandInAreas() const {
     if (!(Ahead->StandInShown || !Ahead->Jobs.empty()) || !Buffers->RenderImage) return areas;
     const DoubleRect visible = VisibleContent();
     for (const auto& [id, job] : Ahead->Jobs) {
-        const DoubleRect part = intersection(job->area, visible);
+        const DoubleRect part = *job->area.Intersection(visible);
         if (part.width() > 0 && part.height() > 0 && StandInCovers(part)) areas.push_back(part);
     }
     for (const RegionList::Rect& e : Regions->InvalidRegionsScrolling) {
-        const DoubleRect part = intersection(*e, visible);
+        const DoubleRect part = *e->Intersection(visible);
         if (part.width() > 0 && part.height() > 0 && StandInCovers(part)) areas.push_back(part);
     }
     return areas;
@@ -194,7 +180,7 @@ bool Driftpane::RenderTiles(bool ahead, const std::shared_ptr<bool>& alive) {
             // On the workers: in view where the overview stands in
             // meanwhile (else drawn here, below), and ahead of the view
             // while few jobs are in flight.
-            if (t.priority == TilePriority::Visible && StandInCovers(intersection(t.area, visible))) {
+            if (t.priority == TilePriority::Visible && StandInCovers(*t.area.Intersection(visible))) {
                 SubmitTile(t.area);
                 Ahead->StandInShown = true;
                 continue;
@@ -208,13 +194,13 @@ bool Driftpane::RenderTiles(bool ahead, const std::shared_ptr<bool>& alive) {
         if (!Ahead->Budget.Fits()) {
             if (t.priority != TilePriority::Visible) break;
             // Shown from the overview meanwhile, where it is up to date.
-            if (StandInCovers(intersection(t.area, visible))) {
+            if (StandInCovers(*t.area.Intersection(visible))) {
                 Ahead->StandInShown = true;
                 continue;
             }
         }
         // A frame draws what it shows; between frames whole tiles are drawn.
-        const DoubleRect take = t.priority == TilePriority::Soon ? t.area : intersection(t.area, visible);
+        const DoubleRect take = t.priority == TilePriority::Soon ? t.area : *t.area.Intersection(visible);
         for (const DoubleRectPtr& part : Regions->InvalidRegionsScrolling.TakeVisible(take))
             if (!RenderTimed(part, alive)) return false;
     }
@@ -277,7 +263,7 @@ void Driftpane::DrawAheadRun(host::Timer& t) {
         const DoubleRect visible = ContentInView();
         DoubleRectPtr box;
         for (const DoubleRectPtr& e : Ahead->Owed.TakeAll()) {
-            const DoubleRect part = intersection(*e, visible);
+            const DoubleRect part = *e->Intersection(visible);
             if (Shows(part)) box = box ? box->Union(part) : part.Clone();
         }
         if (box) {
@@ -317,7 +303,7 @@ void Driftpane::DrawAheadRun(host::Timer& t) {
         std::vector<DoubleRectPtr> parts;
         const DoubleRect visible = VisibleContent();
         for (const RegionList::Rect& e : Regions->InvalidRegionsScrolling) {
-            const DoubleRect part = intersection(*e, visible);
+            const DoubleRect part = *e->Intersection(visible);
             if (part.width() > 0 && part.height() > 0) parts.push_back(part.Clone());
         }
         for (const DoubleRectPtr& p : RegionList::JoinCompact(parts)) SubmitTile(*p);
@@ -338,7 +324,7 @@ bool Driftpane::Sharp() const {
     if (!Scroll->HasBounds()) return true;
     const DoubleRect inView = ContentInView();
     if (std::any_of(Ahead->Owed.begin(), Ahead->Owed.end(), [&](const RegionList::Rect& e) {
-            const DoubleRect part = intersection(*e, inView);
+            const DoubleRect part = *e->Intersection(inView);
             return Shows(part);
         }))
         return false;
@@ -346,7 +332,7 @@ bool Driftpane::Sharp() const {
     if (JobsInView(visible)) return false;
     if (!mScrollingLayerSize || !BuffersInUse(mrenderMode, mZoom) || !Buffers->RenderImage) return true;
     return std::none_of(Regions->InvalidRegionsScrolling.begin(), Regions->InvalidRegionsScrolling.end(),
-                        [&](const RegionList::Rect& e) { return overlaps(*e, visible); });
+                        [&](const RegionList::Rect& e) { return e->Intersects(visible); });
 }
 
 }  // namespace driftpane

@@ -30,14 +30,6 @@ namespace driftpane {
 using host::Int32;
 using Vantry::DoubleRect;
 
-namespace {
-
-bool overlaps(const DoubleRect& a, const DoubleRect& b) {
-    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
-}
-
-}  // namespace
-
 void Driftpane::setPaintOnWorkers(bool v) {
     mPaintOnWorkers = v;
     // Jobs already handed out are collected as ever.
@@ -97,7 +89,7 @@ bool Driftpane::SubmitTile(const DoubleRect& area) {
 
 void Driftpane::JobsChangedUnder(const DoubleRect& area) {
     for (auto& [id, job] : Ahead->Jobs)
-        if (overlaps(job->area, area)) job->stale = true;
+        if (job->area.Intersects(area)) job->stale = true;
 }
 
 bool Driftpane::CollectTiles(const std::shared_ptr<bool>& alive) {
@@ -153,7 +145,7 @@ void Driftpane::CancelJobs(bool atRest) {
     const DoubleRect around(v.left() - v.width(), v.top() - v.height(), 3 * v.width(), 3 * v.height());
     for (auto it = Ahead->Jobs.begin(); it != Ahead->Jobs.end();) {
         const DoubleRect& a = it->second->area;
-        const bool unwanted = atRest || !overlaps(a, around);
+        const bool unwanted = atRest || !a.Intersects(around);
         if (unwanted && Ahead->Pool->Cancel(it->first)) {
             for (const DoubleRectPtr& p : it->second->parts) Regions->InvalidRegionsScrolling.push_back(p);
             it = Ahead->Jobs.erase(it);
@@ -165,7 +157,7 @@ void Driftpane::CancelJobs(bool atRest) {
 
 bool Driftpane::JobsInView(const DoubleRect& visible) const {
     return std::any_of(Ahead->Jobs.begin(), Ahead->Jobs.end(),
-                       [&](const auto& j) { return overlaps(j.second->area, visible); });
+                       [&](const auto& j) { return j.second->area.Intersects(visible); });
 }
 
 void Driftpane::StopWorkers() {

@@ -18,9 +18,6 @@ double gap(const DoubleRect& a, const DoubleRect& b) {
     return std::hypot(dx, dy);
 }
 
-bool overlaps(const DoubleRect& a, const DoubleRect& b) {
-    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
-}
 
 }  // namespace
 
@@ -42,17 +39,17 @@ std::vector<PendingTile> RankTiles(const RegionList& pending, const DoubleRect& 
         for (double x = std::floor(l / tile) * tile; x < r; x += tile) {
             const DoubleRect area(x, y, std::min(tile, layerWidth - x), std::min(tile, layerHeight - y));
             PendingTile p{area, TilePriority::Eventually, 0};
-            if (overlaps(area, view)) {
+            if (area.Intersects(view)) {
                 p.priority = TilePriority::Visible;
                 p.distance = std::hypot(x + area.width() / 2 - cx, y + area.height() / 2 - cy);
-            } else if (moving && overlaps(area, ahead)) {
+            } else if (moving && area.Intersects(ahead)) {
                 p.priority = TilePriority::Soon;
                 p.distance = gap(area, view);
             } else {
                 continue;
             }
             const bool waiting = std::any_of(pending.begin(), pending.end(),
-                                             [&](const RegionList::Rect& e) { return overlaps(*e, area); });
+                                             [&](const RegionList::Rect& e) { return e->Intersects(area); });
             if (waiting) tiles.push_back(p);
         }
     }
