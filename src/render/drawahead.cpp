@@ -18,7 +18,6 @@ double gap(const DoubleRect& a, const DoubleRect& b) {
     return std::hypot(dx, dy);
 }
 
-
 }  // namespace
 
 std::vector<PendingTile> RankTiles(const RegionList& pending, const DoubleRect& view, double aheadX, double aheadY,
