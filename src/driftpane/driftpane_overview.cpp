@@ -57,8 +57,13 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
     const double scale = std::min(kOverviewScale, std::sqrt(kOverviewPixels / area));
     const int w = std::max(1, int(std::ceil(size.Width * scale)));
     const int h = std::max(1, int(std::ceil(size.Height * scale)));
+    // An overview made anew or out of date all over is drawn as at rest,
+    // moving or not: nothing of it can stand in until it is, and a zoom
+    // below 1 needs it.
+    bool fresh = false;
     if (!Build->Overview || Build->Overview->Width() != w || Build->Overview->Height() != h ||
         Build->OverviewScale != scale) {
+        fresh = true;
         Build->Overview = nullptr;
         Build->OverviewPending.clear();
         try {
@@ -72,12 +77,16 @@ bool Driftpane::RenderOverview(const std::shared_ptr<bool>& alive) {
         Build->OverviewPending.Add(DoubleRect::New(0, 0, size.Width, size.Height));
     }
     if (Build->OverviewPending.empty()) return true;
+    fresh = fresh ||
+            std::any_of(Build->OverviewPending.begin(), Build->OverviewPending.end(), [&](const RegionList::Rect& e) {
+                return e->left() <= 0 && e->top() <= 0 && e->right() >= size.Width && e->bottom() >= size.Height;
+            });
     // While the content moves, only once frames fall behind (a stand-in
     // has shown), draw on the workers or zoom (a zoom below 1 is shown from
     // it while the build works), and within what the frame's budget
     // has left: the frames come first, and while they keep up the overview
     // waits until the content rests (the refresh run stays armed for it).
-    const bool moving = InMotion();
+    const bool moving = InMotion() && !fresh;
     if (moving && (!(Ahead->StandInShown || UseWorkers() || Ahead->Zooming) || !Ahead->Budget.Fits())) return true;
     // Kept here: the host may destroy the control from its paint event.
     const host::PicturePtr overview = Build->Overview;

@@ -209,6 +209,46 @@ TEST_F(SlowHost, AStandInShowsWhileMovingAndSharpContentOnceAtRest) {
     }
 }
 
+// While the content moves and every frame keeps up, a change to part of the
+// content leaves the overview waiting until the content rests; an overview
+// out of date all over (the whole layer changed, as after a switch of the
+// render mode) is drawn in the next run, moving or not: nothing of it could
+// stand in, and a zoom below 1 would find it missing.
+TEST_F(SlowHost, AnOverviewOutOfDateAllOverIsDrawnAtOnceEvenWhileMoving) {
+    struct Case {
+        const char* name;
+        int x, y, width, height;
+        bool drawnWhileMoving;
+    };
+    const Case cases[] = {{"a part", 100, 100, 50, 50, false}, {"the whole layer", 0, 0, 4000, 3000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriftpaneProbe pane;
+        Make(pane, false);
+        pane.setRenderMode(driftpane::RenderMode::Raster);
+        pane.scrollTo(1000, 500);
+        pane.Refresh();
+        Settle(3000);
+        ASSERT_TRUE(pane.Overview);
+        ASSERT_TRUE(pane.OverviewPending.empty());
+
+        int x = 1000;
+        auto frame = [&] {
+            pane.scrollTo(x += 10, 500);
+            host::VirtualClock::Advance(16);
+        };
+        frame();
+        frame();
+        pane.RefreshRectScrollingLayer(c.x, c.y, c.width, c.height);
+        frame();
+        EXPECT_EQ(pane.OverviewPending.empty(), c.drawnWhileMoving);
+        frame();
+        EXPECT_EQ(pane.OverviewPending.empty(), c.drawnWhileMoving);
+        Settle(200);
+        EXPECT_TRUE(pane.OverviewPending.empty());
+    }
+}
+
 // Once frames fall behind (a stand-in has shown), the time between frames
 // draws the content the glide is about to uncover ahead of it, never what
 // it leaves behind, and drawing ahead stops when the glide does.
