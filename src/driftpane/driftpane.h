@@ -732,6 +732,11 @@ protected:
     // Whether the overview shows `area` (content px) as it is now: it can
     // stand in for it.
     bool StandInCovers(const Vantry::DoubleRect& area) const;
+    // Where the host draws the content at every paint (Hybrid from zoom 1
+    // on): whether the zoom-1 layer buffer, kept from a zoom below 1, holds
+    // `area` (content px) as it is now. Enlarged, it stands in better than
+    // the overview.
+    bool LayerStandsIn(const Vantry::DoubleRect& area);
     // The waiting content in view that the overview stands in for (content
     // px): what the compositor draws from the overview.
     std::vector<Vantry::DoubleRect> StandInAreas() const;

@@ -101,6 +101,17 @@ bool Driftpane::StandInCovers(const DoubleRect& area) const {
                         [&](const RegionList::Rect& e) { return e->Intersects(around); });
 }
 
+bool Driftpane::LayerStandsIn(const DoubleRect& area) {
+    if (mrenderMode != Mode::Hybrid || Buffers->LayerBuffersMissedChanges || !LayerBufferCurrent(Buffers->RenderImage))
+        return false;
+    // Smoothing mixes in the content pixel around the area.
+    const DoubleRect around(area.left() - 1, area.top() - 1, area.width() + 2, area.height() + 2);
+    auto missing = [&](const auto& list) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e->Intersects(around); });
+    };
+    return !missing(Regions->InvalidRegionsScrolling) && !missing(Build->DeferredRegionsScrolling);
+}
+
 std::vector<DoubleRect> Driftpane::StandInAreas() const {
     std::vector<DoubleRect> areas;
     if (!(Ahead->StandInShown || !Ahead->Jobs.empty()) || !Buffers->RenderImage) return areas;

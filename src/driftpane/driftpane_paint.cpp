@@ -414,14 +414,24 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
                     enlarge(*Buffers->RenderImage, r.Left, r.Top);
                     drawStandIns(A, snap(sb.left()), snap(sb.top()));
                     Buffers->ZoomBuffer = nullptr;
-                } else if (direct && directBudget && !Ahead->Budget.Fits() && StandInCovers(*underArea())) {
-                    // No room in this frame for the host: the overview
-                    // stands in (it holds the scrolling picture too), and
+                } else if (direct && directBudget && !Ahead->Budget.Fits() &&
+                           (LayerStandsIn(*underArea()) || StandInCovers(*underArea()))) {
+                    // No room in this frame for the host: the zoom-1 layer
+                    // buffer, where it holds the area, or else the overview
+                    // stands in (both hold the scrolling picture too), and
                     // the area is drawn once the content rests. The drag
                     // layer, a few objects, is drawn as ever.
-                    const host::Picture& o = *Build->Overview;
-                    const double k = z / Build->OverviewScale;
-                    g.DrawPictureAt(o, hl, ht, o.Width() * k, o.Height() * k, 0, 0, o.Width(), o.Height());
+                    if (LayerStandsIn(*underArea())) {
+                        const host::Picture& b = *Buffers->RenderImage;
+                        const bool smooth = g.Interpolation();
+                        g.setInterpolation(false);
+                        g.DrawPictureAt(b, hl, ht, b.Width() * z, b.Height() * z, 0, 0, b.Width(), b.Height());
+                        g.setInterpolation(smooth);
+                    } else {
+                        const host::Picture& o = *Build->Overview;
+                        const double k = z / Build->OverviewScale;
+                        g.DrawPictureAt(o, hl, ht, o.Width() * k, o.Height() * k, 0, 0, o.Width(), o.Height());
+                    }
                     Buffers->RelativeArea = underArea();
                     Ahead->Owed.Add(Buffers->RelativeArea->Clone());
                     Ahead->StandInShown = true;

@@ -282,6 +282,39 @@ TEST_F(SlowHost, DrawingAheadFollowsTheGlideAndStopsWithIt) {
     EXPECT_EQ(host::VirtualClock::Running(), 0);
 }
 
+// Where the host draws the content at every paint and a zoom below 1 left
+// the zoom-1 layer buffer holding the content in view, that buffer,
+// enlarged, stands in for a slow host during a pinch: an edge in the content
+// stays where it is (the overview, a quarter the size, would move it).
+TEST_F(SlowHost, APinchWhereTheHostDrawsEveryPaintStandsInFromTheLayerBufferItHolds) {
+    pane.setRenderMode(driftpane::RenderMode::Hybrid);
+    boundary = 1301;  // within an overview pixel: the overview moves it
+    pane.setZoom(0.5);
+    pane.scrollTo(1000, 500);
+    pane.Refresh();
+    Settle(3000);
+    pane.setZoom(2);
+    pane.scrollTo(1201, 550);  // the boundary at view x 200
+    Settle(3000);
+    ASSERT_TRUE(pane.OverviewPending.empty());
+    slowMs = 10;
+    calls = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        SCOPED_TRACE(frame);
+        const int before = calls;
+        pane.ZoomAt(1.02, 200, 150);  // about the boundary: it stays at x 200
+        const host::PicturePtr screen = Screen(pane);
+        host::VirtualClock::Advance(16);
+        if (frame == 0) continue;  // the first frame teaches the control the host's cost
+        EXPECT_EQ(calls, before);
+        EXPECT_EQ(screen->RGBSurface().Pixel(198, 150), kBlue);
+        EXPECT_EQ(screen->RGBSurface().Pixel(201, 150), kGreen);
+    }
+    Settle(200);
+    Screen(pane);  // the platform paints what the control asked for
+    EXPECT_TRUE(pane.Sharp());
+}
+
 // Where the host draws the content at every paint (Hybrid from zoom 1 on), a
 // pinch with a slow host shows the overview, enlarged, instead of waiting
 // for the host; once the zoom rests the view is drawn by the host in one
