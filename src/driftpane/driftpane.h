@@ -737,6 +737,10 @@ protected:
     // `area` (content px) as it is now. Enlarged, it stands in better than
     // the overview.
     bool LayerStandsIn(const Vantry::DoubleRect& area);
+    // Whether a paint keeps what lies under the thumbs' tracks (the host
+    // draws the content at this paint, `direct`, and the screen can be
+    // shifted), setting the tracks up from the thumbs; forgets it otherwise.
+    bool KeepUnderThumbs(bool direct, double ratio);
     // The waiting content in view that the overview stands in for (content
     // px): what the compositor draws from the overview.
     std::vector<Vantry::DoubleRect> StandInAreas() const;

@@ -27,6 +27,7 @@
 #include "render/layerbuffers.h"
 #include "render/refreshscheduler.h"
 #include "render/screenrecord.h"
+#include "render/underthumbs.h"
 #include "render/zoombuild.h"
 #include "scroller/scroller.h"
 
@@ -36,6 +37,11 @@ using host::Int32;
 using Vantry::DoubleRect;
 
 namespace {
+
+// A rectangle on whole pixels as the framework's.
+host::Rect WholeRect(const Vantry::DoubleRect& r) {
+    return host::Rect(host::Int32(r.left()), host::Int32(r.top()), host::Int32(r.width()), host::Int32(r.height()));
+}
 
 // Runs an action when the scope ends, however it ends.
 template <class F>
@@ -253,8 +259,63 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
     const bool wholeView = std::any_of(list.begin(), list.end(), [&](const host::Rect& a) {
         return CoversView(a.Left, a.Top, a.Width, a.Height);
     });
-    for (const host::Rect& A : list) {
+    // Where the host draws the content, what lies under the thumbs' tracks
+    // is kept (render/underthumbs.h): the old place of a thumb that a shift
+    // carried away is put back from it, and the host draws the rest.
+    // The thumbs' old places are drawn last: what the other areas (the
+    // strips a shift uncovered) draw along the tracks is held by then.
+    const bool keepUnder = KeepUnderThumbs(direct, ratio);
+    std::vector<DoubleRect> later, first;
+    if (keepUnder) {
+        std::vector<host::Rect> drawnFirst;
+        for (const host::Rect& A : list) {
+            // Only what lies in the view is painted.
+            const DoubleRect a = *DoubleRect(A.Left, A.Top, A.Width, A.Height).Intersection(DoubleRect(0, 0, W, H));
+            if (!(a.width() > 0) || !(a.height() > 0)) continue;
+            if (std::any_of(OnScreen->ThumbRepairs.begin(), OnScreen->ThumbRepairs.end(),
+                            [&](const DoubleRect& r) { return r.Contains(a); }))
+                later.push_back(a);
+            else
+                drawnFirst.push_back(WholeRect(a)), first.push_back(a);
+        }
+        list = drawnFirst;
+    }
+    OnScreen->ThumbRepairs.clear();
+    std::vector<int> putBack(list.size(), -1);  // per area: the track it is put back from, or -1
+    auto drawThumbs = [&](const host::Rect& A) {
+        for (int i = 0; i < 2; ++i) {
+            const std::shared_ptr<Scroller>& s = i == 0 ? ScrollH : ScrollV;
+            if (s && s->Opacity() > 0 && s->Bounds && s->Bounds->Intersects(A)) {
+                DoubleRectPtr& shown = OnScreen->ThumbsOnScreen[std::size_t(i)];
+                shown = shown ? shown->Union(*s->Bounds) : s->Bounds->Clone();
+                s->DrawInto(g);
+            }
+        }
+    };
+    for (std::size_t k = 0;; ++k) {
+        if (k == list.size() && !later.empty()) {
+            for (const UnderThumbs::Part& p : OnScreen->Under.Split(later, first)) {
+                list.push_back(WholeRect(p.area));
+                putBack.push_back(p.track);
+            }
+            later.clear();
+        }
+        if (k == list.size()) break;
+        const host::Rect& A = list[k];
         auto areaClip = clip(g, A.Left, A.Top, A.Width, A.Height);
+        if (putBack[k] >= 0) {
+            const host::Picture& p = *OnScreen->Under.At(putBack[k]).pixels;
+            g.ClearRect(A.Left, A.Top, A.Width, A.Height);
+            for (const UnderThumbs::Piece& piece :
+                 OnScreen->Under.Pieces(putBack[k], DoubleRect(A.Left, A.Top, A.Width, A.Height))) {
+                const DoubleRect& v = piece.view;
+                auto pieceClip = clip(g, v.left(), v.top(), v.width(), v.height());
+                g.DrawPictureAt(p, v.left() - piece.x, v.top() - piece.y, p.Width(), p.Height(), 0, 0, p.Width(),
+                                p.Height());
+            }
+            drawThumbs(A);
+            continue;
+        }
         // Raster at zoom 1 over an area wholly within the content, with
         // nothing beneath: the layer buffer, copied, is the cleared area with
         // the buffer drawn on it (where the target allows a copy).
@@ -469,14 +530,19 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
         if (raise(events.PaintOverlayLayer, g, noMask, A)) overlayDrew = true;
         if (Gone(alive, this)) return;
         if (mOverlayImage) drawAt(g, *mOverlayImage, A);
-        for (int i = 0; i < 2; ++i) {
-            const std::shared_ptr<Scroller>& s = i == 0 ? ScrollH : ScrollV;
-            if (s && s->Opacity() > 0 && s->Bounds && s->Bounds->Intersects(A)) {
-                DoubleRectPtr& shown = OnScreen->ThumbsOnScreen[std::size_t(i)];
-                shown = shown ? shown->Union(*s->Bounds) : s->Bounds->Clone();
-                s->DrawInto(g);
+        // What now lies under the thumbs' tracks, before they go on top.
+        if (keepUnder)
+            for (int i = 0; i < 2; ++i) {
+                const DoubleRect c = OnScreen->Under.Copyable(i, DoubleRect(A.Left, A.Top, A.Width, A.Height));
+                if (!(c.width() > 0) || !(c.height() > 0)) continue;
+                host::Picture& p = *OnScreen->Under.At(i).pixels;
+                bool copied = true;
+                for (const UnderThumbs::Piece& piece : OnScreen->Under.Pieces(i, c))
+                    copied =
+                        g.CopyAreaTo(WholeRect(piece.view), p, host::Int32(piece.x), host::Int32(piece.y)) && copied;
+                if (copied) OnScreen->Under.Held(i, c);
             }
-        }
+        drawThumbs(A);
     }
     if (overlayDrew)
         OnScreen->OverlayDrewNothing = false;

@@ -41,6 +41,10 @@ namespace {
 // Room around a scroll bar's thumb that its drawing may touch (border and
 // smoothing), logical pixels.
 constexpr double kScrollerMargin = 2;
+// How far inwards from a thumb's inner edge what lies under its track is
+// kept, logical pixels: a shift carries the thumb's pixels that far at most
+// to be put back without the host.
+constexpr double kTrackReach = 32;
 
 }  // namespace
 
@@ -92,6 +96,8 @@ void Driftpane::InvalidateCovering(const DoubleRect& area) {
 }
 
 void Driftpane::PlatformInvalidate(Int32 x, Int32 y, Int32 width, Int32 height, bool eraseBackground) {
+    // What the screen shows there changes, unless only the thumbs move.
+    if (!OnScreen->RepairingThumbs) OnScreen->Under.Forget(DoubleRect(x, y, width, height));
     // The whole control is repainted in the layout of the moment.
     if (CoversView(x, y, width, height)) OnScreen->Screen = CurrentLayout();
     host::Canvas::PlatformInvalidate(x, y, width, height, eraseBackground);
@@ -141,9 +147,16 @@ void Driftpane::ContentMoved(bool glideStep) {
             // The thumbs stay put: where they were painted (and where the
             // shift carried those pixels) and where they are now are
             // repainted, each apart (merged, they would span the view).
+            OnScreen->Under.Shift(dx, dy);
+            for (DoubleRect& r : OnScreen->ThumbRepairs)
+                r = DoubleRect(r.left() + dx, r.top() + dy, r.width(), r.height());
             auto repaint = [this](const DoubleRect& r) {
-                InvalidateCovering(DoubleRect(r.left() - kScrollerMargin, r.top() - kScrollerMargin,
-                                              r.width() + 2 * kScrollerMargin, r.height() + 2 * kScrollerMargin));
+                const DoubleRect area(r.left() - kScrollerMargin, r.top() - kScrollerMargin,
+                                      r.width() + 2 * kScrollerMargin, r.height() + 2 * kScrollerMargin);
+                OnScreen->ThumbRepairs.push_back(area);
+                OnScreen->RepairingThumbs = true;
+                InvalidateCovering(area);
+                OnScreen->RepairingThumbs = false;
             };
             // One area a thumb: the places overlap mostly, and an area is a
             // paint of its own where the host draws the content.
@@ -175,6 +188,36 @@ void Driftpane::ContentMoved(bool glideStep) {
         Regions->RefreshTimer->setMode(host::Timer::Mode::Off);
         RefreshTimerRun(Regions->RefreshTimer.get());
     }
+}
+
+bool Driftpane::KeepUnderThumbs(bool direct, double ratio) {
+    const double grid = MotionGrid(ratio);
+    UnderThumbs& under = OnScreen->Under;
+    if (!direct || !(grid > 0) || !ScreenShiftable() || !OnScreen->Screen.known ||
+        !ScreenLayout::SameLayout(OnScreen->Screen, CurrentLayout())) {
+        under.Clear();
+        return false;
+    }
+    const double W = Width(), H = Height();
+    bool kept = false;
+    for (int i = 0; i < 2; ++i) {
+        const std::shared_ptr<Scroller>& s = i == 0 ? ScrollH : ScrollV;
+        DoubleRect track(0, 0, 0, 0);
+        if (s && s->Bounds && s->Maximum() > 0) {
+            // From a little inside the thumb's inner edge (the room its
+            // drawing may touch and kTrackReach) to the view's edge, along
+            // the whole view.
+            if (i == 1) {
+                const double l = std::floor((s->Bounds->left() - kScrollerMargin - kTrackReach) / grid) * grid;
+                if (l < W) track = DoubleRect(std::max(0.0, l), 0, W - std::max(0.0, l), H);
+            } else {
+                const double t = std::floor((s->Bounds->top() - kScrollerMargin - kTrackReach) / grid) * grid;
+                if (t < H) track = DoubleRect(0, std::max(0.0, t), W, H - std::max(0.0, t));
+            }
+        }
+        if (under.Keep(i, track, ratio, grid)) kept = true;
+    }
+    return kept;
 }
 
 void Driftpane::MotionSettled() {

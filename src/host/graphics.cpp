@@ -1,16 +1,19 @@
 // Drawing on pictures and on a widget's paint through QPainter, with the
 // framework's state stack (clip, interpolation, colour, font).
+#include "host/graphics.h"
+
 #include <QBrush>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPen>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
-#include "host/graphics.h"
 #include "host/qt_p.h"
 #include "host/shapes.h"
 
@@ -669,6 +672,53 @@ bool Graphics::CopyPictureAt(const Picture& p, double x, double y) {
     if (!painter.isActive()) return false;
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(place.topLeft(), view, from);
+    return true;
+}
+
+bool Graphics::CopyAreaTo(const Rect& area, Picture& into, int intoX, int intoY) const {
+    if (area.Width <= 0 || area.Height <= 0) return true;
+    if (!into.HasAlphaChannel() || into.HasMask()) return false;
+    const double r = impl_->ratio();
+    if (!(r > 0) || into.DevicePixelRatio() != r) return false;
+    // The target's image and where a logical pixel lies on it.
+    const QImage* source = nullptr;
+    QTransform toDevice;
+    if (impl_->picture) {
+        if (impl_->picture == &into) return false;
+        source = &impl_->picture->impl().image;
+        toDevice = QTransform::fromScale(r, r);
+    } else {
+        QPainter* p = impl_->painter;
+        QPaintEngine* engine = p && p->isActive() ? p->paintEngine() : nullptr;
+        QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image) return false;
+        source = static_cast<const QImage*>(device);
+        toDevice = p->deviceTransform();
+    }
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != r || toDevice.m22() != r) return false;
+    const QImage::Format format = source->format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return false;
+    const QImage& target = into.impl().image;
+    if (target.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v) && std::abs(v) < kPlainReach; };
+    const double sx = area.Left * r + toDevice.dx(), sy = area.Top * r + toDevice.dy();
+    const double w = area.Width * r, h = area.Height * r, tx = intoX * r, ty = intoY * r;
+    if (!whole(sx) || !whole(sy) || !whole(w) || !whole(h) || !whole(tx) || !whole(ty)) return false;
+    // Only what lies on both images.
+    QRect from{int(sx), int(sy), int(w), int(h)};
+    from &= source->rect();
+    QRect to = from.translated(int(tx - sx), int(ty - sy)) & target.rect();
+    from = to.translated(int(sx - tx), int(sy - ty));
+    if (to.isEmpty()) return true;
+    if (impl_->picture) impl_->picture->impl().ReadyRows(from.top(), from.bottom() + 1);
+    into.impl().ReadyRows(to.top(), to.bottom() + 1);
+    // A 32-bit pixel is an opaque premultiplied one: rows are copied as they are.
+    uchar* bits = into.impl().image.bits();
+    if (!bits) return false;
+    const qsizetype bpl = into.impl().image.bytesPerLine();
+    for (int y = 0; y < to.height(); ++y)
+        std::memcpy(bits + (to.top() + y) * bpl + to.left() * 4,
+                    source->constScanLine(from.top() + y) + from.left() * 4, std::size_t(to.width()) * 4);
     return true;
 }
 

@@ -69,6 +69,14 @@ public:
     // target, p without mask, the same device pixel ratio, (x, y) on whole
     // device pixels); otherwise nothing is drawn and the answer is false.
     bool CopyPictureAt(const Picture& p, double x, double y);
+    // Copies the target's pixels under `area` (logical pixels, within what
+    // this paint has drawn) into `into` with the area's top-left corner at
+    // (intoX, intoY), pixel for pixel. Done only where that is exact: the
+    // target's pixels can be read (a picture, or a paint into a raster
+    // image), both have the same device pixel ratio, `into` is an alpha
+    // picture without mask, and every edge lies on a whole device pixel of
+    // both; otherwise nothing is copied and the answer is false.
+    bool CopyAreaTo(const Rect& area, Picture& into, int intoX, int intoY) const;
     // Draws a vector shape with its centre at (x, y) plus the shape's own X, Y.
     void DrawObject(const Shape& shape, double x, double y);
 

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "geometry/doublerect.h"
 #include "host/timer.h"
 #include "render/rendermode.h"
+#include "render/underthumbs.h"
 
 namespace driftpane {
 
@@ -89,6 +91,17 @@ struct ScreenRecord {
     // Where each scroll bar's thumb (horizontal, vertical) has been painted
     // since the screen was last shifted: bounding box, logical px; none by default.
     std::array<Vantry::DoubleRectPtr, 2> ThumbsOnScreen;
+    // What lies under the thumbs' tracks on screen, where the host draws
+    // the content at every paint: a thumb a shift carried away is repaired
+    // from it. Nothing kept by default.
+    UnderThumbs Under;
+    // The thumbs are being repaired after a shift: the areas handed to the
+    // platform change nothing under them. Default false.
+    bool RepairingThumbs = false;
+    // Where the thumbs are repaired since the last paint (view px, moved
+    // along with later shifts): a paint draws everything else first. None by
+    // default.
+    std::vector<Vantry::DoubleRect> ThumbRepairs;
     bool OverlayDrewNothing = false;  // the overlay handler drew nothing in the last whole paint; default false
     std::int32_t ScreenShifts = 0;    // times the platform was asked to shift the screen; default 0
 };

@@ -118,7 +118,10 @@ public:
             };
         pane.events.PaintScrollingLayer = [this](host::Graphics& g, host::Graphics* mask,
                                                  const Vantry::DoubleRectPtr& area, double scale, double ox,
-                                                 double oy) { return PaintBlocks(g, mask, *area, scale, ox, oy); };
+                                                 double oy) {
+            if (&g == &screen->Graphics()) ++screenPaints;
+            return PaintBlocks(g, mask, *area, scale, ox, oy);
+        };
         pane.events.PaintDragLayer = [this](host::Graphics& g, host::Graphics* mask,
                                             const Vantry::DoubleRectPtr& area, double scale, double ox,
                                             double oy) { return PaintDrag(g, mask, *area, scale, ox, oy); };
@@ -143,6 +146,7 @@ public:
     const host::Color dragColour{250, 30, 200};
     int paintsAnsweredFalse = 0;
     int wholeRepaints = 0;  // times a shifting screen was asked to repaint all of the control
+    int screenPaints = 0;   // times the host drew the scrolling layer onto the screen
 
     const Settings& settings() const { return s_; }
 

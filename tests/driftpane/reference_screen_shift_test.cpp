@@ -111,6 +111,41 @@ TEST(ReferenceScreenShift, NoStepOfAGlideRepaintsTheWholeControl) {
             }
 }
 
+// Where the host draws the content at every paint, a step of a glide asks
+// it to draw the strips the shift uncovers and nothing else: the thumbs'
+// old places are put back from what lay under them. Gliding the other way,
+// what comes into a track from the view's inside was not kept: once the
+// glide has carried it under a thumb, that thumb's place is drawn again
+// (one call a step at most).
+TEST(ReferenceScreenShift, AGlideStepAsksTheHostOnlyForTheUncoveredStrips) {
+    for (Mode mode : {Mode::Vector, Mode::Hybrid})
+        for (double zoom : {1.0, 2.0})
+            for (double ratio : {1.0, 2.0})
+                for (int way : {1, -1}) {
+                    SCOPED_TRACE(std::string(refscreen::ModeName(mode)) + ", zoom " + std::to_string(zoom) +
+                                 ", ratio " + std::to_string(ratio) + (way > 0 ? ", towards the thumbs" : ", away"));
+                    Rig r(Shifting(mode, zoom, ratio, false));
+                    r.ScrollTo(-300, -200);  // room on every side
+                    r.Idle();
+                    int steps = 0, extra = 0;
+                    int paints = r.screenPaints;
+                    r.Glide(4 * way, 3 * way, [&](int tick) {
+                        const int calls = r.screenPaints - paints;
+                        paints = r.screenPaints;
+                        if (tick == 0) return;  // the thumbs appear
+                        ++steps;
+                        extra += std::max(0, calls - 2);  // a step uncovers two strips at most
+                    });
+                    EXPECT_GT(steps, 3);
+                    if (way > 0)
+                        EXPECT_EQ(extra, 0);
+                    else
+                        EXPECT_LE(extra, steps);
+                    r.Idle();
+                    EXPECT_TRUE(r.MatchesWholeRepaint());
+                }
+}
+
 // A glide started right after a zoom change below 1: the first frames come
 // from the host or from an overview while the reduced copies are built
 // piece by piece as the content moves.

@@ -99,3 +99,49 @@ TEST(Services, RandomIntStaysInItsRange) {
         EXPECT_LT(d, 1.0);
     }
 }
+
+// What a paint has drawn can be read back, pixel for pixel, from a paint on
+// a widget placed inside its window (the paint's pixels lie in the window's
+// image) and from a picture; pixels that do not line up are refused.
+TEST(CanvasPaint, WhatAPaintDrewIsCopiedOutPixelForPixel) {
+    struct Reading : host::Canvas {
+        host::PicturePtr copy = host::Picture::NewAlpha(20, 10);
+        bool copied = false, misaligned = true;
+        void Paint(host::Graphics& g, const std::vector<host::Rect>&) override {
+            g.setForeColor(host::Color(0, 0, 255));
+            g.FillRect(0, 0, Width(), Height());
+            g.setForeColor(host::Color(255, 0, 0));
+            g.FillRect(12, 6, 3, 2);
+            copied = g.CopyAreaTo(host::Rect(10, 5, 20, 10), *copy, 0, 0);
+            auto other = host::Picture::NewAlpha(4, 4, 2);  // another device pixel ratio
+            misaligned = g.CopyAreaTo(host::Rect(0, 0, 4, 4), *other, 0, 0);
+        }
+    };
+    QWidget window;
+    window.resize(120, 80);
+    Reading canvas;
+    canvas.widget()->setParent(&window);
+    canvas.widget()->setGeometry(13, 7, 60, 40);
+    window.show();
+    QApplication::processEvents();
+    canvas.copied = false;
+    canvas.widget()->repaint();
+    ASSERT_TRUE(canvas.copied);
+    EXPECT_FALSE(canvas.misaligned);
+    const host::Color red(255, 0, 0), blue(0, 0, 255);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool inRed = x >= 2 && x < 5 && y >= 1 && y < 3;
+            ASSERT_EQ(canvas.copy->RGBSurface().Pixel(x, y), inRed ? red : blue) << x << "," << y;
+        }
+
+    // From a picture at a ratio of 2, into another place of the copy.
+    auto picture = host::Picture::NewAlpha(30, 20, 2);
+    picture->Graphics().setForeColor(red);
+    picture->Graphics().FillRect(3, 4, 1, 1);
+    auto copy = host::Picture::NewAlpha(10, 10, 2);
+    ASSERT_TRUE(picture->Graphics().CopyAreaTo(host::Rect(2, 3, 4, 4), *copy, 5, 5));
+    // Device pixels: logical (6, 6) is red, (5, 5) transparent (nothing was there).
+    EXPECT_EQ(copy->RGBSurface().Pixel(12, 13), red);
+    EXPECT_EQ(copy->RGBSurface().Pixel(11, 11).Alpha, 255);
+}
