@@ -303,7 +303,8 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
         if (k == list.size()) break;
         const host::Rect& A = list[k];
         auto areaClip = clip(g, A.Left, A.Top, A.Width, A.Height);
-        if (putBack[k] >= 0) {
+        // (Drawn as any other should the track be gone meanwhile.)
+        if (putBack[k] >= 0 && OnScreen->Under.At(putBack[k]).pixels) {
             const host::Picture& p = *OnScreen->Under.At(putBack[k]).pixels;
             g.ClearRect(A.Left, A.Top, A.Width, A.Height);
             for (const UnderThumbs::Piece& piece :

@@ -153,6 +153,9 @@ void Driftpane::ContentMoved(bool glideStep) {
             auto repaint = [this](const DoubleRect& r) {
                 const DoubleRect area(r.left() - kScrollerMargin, r.top() - kScrollerMargin,
                                       r.width() + 2 * kScrollerMargin, r.height() + 2 * kScrollerMargin);
+                // A few paints' worth at most (a control that is not painted
+                // meanwhile draws them as any other area).
+                if (OnScreen->ThumbRepairs.size() >= 16) OnScreen->ThumbRepairs.clear();
                 OnScreen->ThumbRepairs.push_back(area);
                 OnScreen->RepairingThumbs = true;
                 InvalidateCovering(area);
