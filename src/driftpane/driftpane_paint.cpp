@@ -476,7 +476,9 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
                     enlarge(*Buffers->RenderImage, r.Left, r.Top);
                     drawStandIns(A, snap(sb.left()), snap(sb.top()));
                     Buffers->ZoomBuffer = nullptr;
-                } else if (direct && directBudget && !Ahead->Budget.Fits() &&
+                } else if (direct && directBudget &&
+                           !(CoversView(A.Left, A.Top, A.Width, A.Height) ? Ahead->Budget.ViewFits()
+                                                                          : Ahead->Budget.Fits()) &&
                            (LayerStandsIn(*underArea()) || StandInCovers(*underArea()))) {
                     // No room in this frame for the host: the zoom-1 layer
                     // buffer, where it holds the area, or else the overview
@@ -503,7 +505,10 @@ void Driftpane::Compose(host::Graphics& g, const std::vector<host::Rect>& areas,
                     drawScrollingImage();
                     const double t0 = host::MonotonicMs();
                     if (!raiseContent()) return;
-                    if (directBudget) Ahead->Budget.Spent(host::MonotonicMs() - t0);
+                    if (direct && CoversView(A.Left, A.Top, A.Width, A.Height))
+                        Ahead->Budget.ViewDrawn(host::MonotonicMs() - t0, directBudget);
+                    else if (directBudget)
+                        Ahead->Budget.Spent(host::MonotonicMs() - t0);
                     if (direct && !Ahead->Owed.empty()) {
                         // The host draws from whole pixels: what lies within
                         // a pixel of the area's edges is drawn as well.

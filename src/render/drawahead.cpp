@@ -66,4 +66,10 @@ void FrameBudget::Spent(double ms) {
     callMs_ = callMs_ == 0 ? ms : 0.25 * callMs_ + 0.75 * ms;
 }
 
+void FrameBudget::ViewDrawn(double ms, bool moving) {
+    if (!(ms >= 0) || !std::isfinite(ms)) return;
+    if (moving) spentMs_ += ms;
+    viewMs_ = viewMs_ == 0 ? ms : 0.25 * viewMs_ + 0.75 * ms;
+}
+
 }  // namespace driftpane

@@ -65,9 +65,21 @@ public:
     double CallMs() const { return callMs_; }    // the host's usual cost of one draw, ms; 0 until one was timed
     double SpentMs() const { return spentMs_; }  // host drawing in this frame so far, ms; 0 at a frame's start
 
+    // Draws of the whole view where the host draws every paint (a zoom
+    // step, a jump) cost more than the strips and tiles the usual cost is
+    // learned from: they have a usual cost of their own, learned from every
+    // such draw, at rest too, so that the first one of a motion is judged
+    // by it.
+    bool ViewFits() const { return spentMs_ + viewMs_ <= kBudgetMs; }
+    // A draw of the whole view took `ms`; it counts against the frame when
+    // `moving`.
+    void ViewDrawn(double ms, bool moving);
+    double ViewMs() const { return viewMs_; }  // the usual cost of a draw of the whole view, ms; 0 until one was timed
+
 private:
     double callMs_ = 0;
     double spentMs_ = 0;
+    double viewMs_ = 0;
 };
 
 // A piece of the scrolling layer drawn on a worker, into a picture of its

@@ -76,6 +76,22 @@ TEST(FrameBudget, ADrawStartsOnlyWhenTheUsualCostStillFits) {
     EXPECT_EQ(b.SpentMs(), 0);
 }
 
+// A draw of the whole view has a cost of its own, learned at rest too: the
+// first one of a motion is judged by it, not by the cost of small draws.
+TEST(FrameBudget, AWholeViewIsJudgedByWhatWholeViewsCost) {
+    FrameBudget b;
+    b.Spent(1);  // small draws are cheap
+    b.StartFrame();
+    EXPECT_TRUE(b.ViewFits());  // nothing known of whole views yet
+    b.ViewDrawn(3.5, false);    // at rest: learned, not counted
+    EXPECT_EQ(b.SpentMs(), 0);
+    EXPECT_FALSE(b.ViewFits());
+    EXPECT_TRUE(b.Fits());
+    b.ViewDrawn(1, true);  // while moving: counted
+    EXPECT_EQ(b.SpentMs(), 1);
+    EXPECT_EQ(b.CallMs(), 1);  // small draws' cost as it was
+}
+
 namespace {
 
 const host::Color kBlue(0, 0, 255);
