@@ -826,8 +826,10 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
         const QImage shown = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage whole = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (const char* dump = std::getenv("DRIFTPANE_BENCH_DUMP")) {
-            shown.save(QString("%1/%2-%3-shown.png").arg(dump).arg(QString::fromStdString(mode)).arg(n));
-            whole.save(QString("%1/%2-%3-whole.png").arg(dump).arg(QString::fromStdString(mode)).arg(n));
+            static int k = 0;
+            ++k;
+            shown.save(QString("%1/%2-%3-%4-shown.png").arg(dump).arg(QString::fromStdString(mode)).arg(n).arg(k));
+            whole.save(QString("%1/%2-%3-%4-whole.png").arg(dump).arg(QString::fromStdString(mode)).arg(n).arg(k));
         }
         long long differ = 0;
         if (shown.size() == whole.size()) {
