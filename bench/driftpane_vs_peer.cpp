@@ -258,6 +258,9 @@ class BenchPane : public Driftpane {
 public:
     long long requestedPixels = 0;  // area handed to the platform's invalidation
 
+    // Whether a scroll bar's thumb shows (it fades out once the content rests).
+    bool ThumbsShown() const { return (ScrollH && ScrollH->Opacity() > 0) || (ScrollV && ScrollV->Opacity() > 0); }
+
     // One glide tick to the given offset: new scroll bounds, the scrollers
     // following, the zoom point, the repaint after a move; as a motion tick
     // does it, without the motion arithmetic.
@@ -820,8 +823,14 @@ void liveGlide(Control& c, Peer& p, const std::string& mode, int n, bool control
     // must be what a whole repaint shows: the pixels reused along the way
     // are checked, not only timed.
     if (std::getenv("DRIFTPANE_BENCH_CHECK") || QGuiApplication::platformName() != "offscreen") {
+        // Once the thumbs have faded out: grabbed while they fade, the
+        // screen may show the step of the fade before the one a whole
+        // repaint draws.
         const auto t0 = Clock::now();
-        while (msSince(t0) < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (msSince(t0) < 400 || (c.pane.ThumbsShown() && msSince(t0) < 5000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const auto t1 = Clock::now();
+        while (msSince(t1) < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QWidget* w = c.pane.widget();
         const QImage shown = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage whole = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
