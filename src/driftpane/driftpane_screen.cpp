@@ -150,15 +150,14 @@ void Driftpane::ContentMoved(bool glideStep) {
             OnScreen->Under.Shift(dx, dy);
             for (DoubleRect& r : OnScreen->ThumbRepairs)
                 r = DoubleRect(r.left() + dx, r.top() + dy, r.width(), r.height());
-            // On whole device pixels (the motion grid): what lies under the
-            // tracks is kept on them, so the platform's repaint of the
-            // area cuts no pixel it would have to draw apart.
-            const double grid = std::max(1.0, MotionGrid(BufferRatio()));
+            // Where what lies under the tracks is kept, on its grid (whole
+            // device pixels), so the platform's repaint of the area cuts no
+            // pixel that would have to be drawn apart.
+            const double grid = OnScreen->Under.Grid();
             auto repaint = [this, grid](const DoubleRect& r) {
-                const double l = std::floor((r.left() - kScrollerMargin) / grid) * grid;
-                const double t = std::floor((r.top() - kScrollerMargin) / grid) * grid;
-                const DoubleRect area(l, t, std::ceil((r.right() + kScrollerMargin) / grid) * grid - l,
-                                      std::ceil((r.bottom() + kScrollerMargin) / grid) * grid - t);
+                DoubleRect area(r.left() - kScrollerMargin, r.top() - kScrollerMargin, r.width() + 2 * kScrollerMargin,
+                                r.height() + 2 * kScrollerMargin);
+                if (grid > 1) area = UnderThumbs::OnGrid(area, grid, true);
                 // A few paints' worth at most (a control that is not painted
                 // meanwhile draws them as any other area).
                 if (OnScreen->ThumbRepairs.size() >= 16) OnScreen->ThumbRepairs.clear();

@@ -24,15 +24,6 @@ double Wrap(double v, double size) {
     return m < 0 ? m + size : m;
 }
 
-// `r` with its edges moved outwards (out) or inwards to multiples of `grid`.
-DoubleRect OnGrid(const DoubleRect& r, double grid, bool out) {
-    auto down = [grid](double v) { return std::floor(v / grid) * grid; };
-    auto up = [grid](double v) { return std::ceil(v / grid) * grid; };
-    const double l = out ? down(r.left()) : up(r.left()), t = out ? down(r.top()) : up(r.top());
-    const double rr = out ? up(r.right()) : down(r.right()), b = out ? up(r.bottom()) : down(r.bottom());
-    return DoubleRect(l, t, std::max(0.0, rr - l), std::max(0.0, b - t));
-}
-
 // Rectangles of the same span that meet become one, until none do.
 void Join(std::vector<DoubleRect>& rects) {
     for (bool joined = true; joined;) {
@@ -64,6 +55,14 @@ void Join(std::vector<DoubleRectPtr>& rects) {
 
 }  // namespace
 
+DoubleRect UnderThumbs::OnGrid(const DoubleRect& r, double grid, bool outwards) {
+    auto down = [grid](double v) { return std::floor(v / grid) * grid; };
+    auto up = [grid](double v) { return std::ceil(v / grid) * grid; };
+    const double l = outwards ? down(r.left()) : up(r.left()), t = outwards ? down(r.top()) : up(r.top());
+    const double rr = outwards ? up(r.right()) : down(r.right()), b = outwards ? up(r.bottom()) : down(r.bottom());
+    return DoubleRect(l, t, std::max(0.0, rr - l), std::max(0.0, b - t));
+}
+
 bool UnderThumbs::Keep(int i, const DoubleRect& area, double ratio, double grid) {
     if (ratio != ratio_ || grid != grid_) Clear();
     ratio_ = ratio, grid_ = grid;
@@ -90,6 +89,7 @@ bool UnderThumbs::Keep(int i, const DoubleRect& area, double ratio, double grid)
 
 void UnderThumbs::Clear() {
     for (Track& t : tracks_) t = Track();
+    ratio_ = grid_ = 0;
 }
 
 void UnderThumbs::Forget(const DoubleRect& area) {

@@ -74,6 +74,8 @@ public:
     // `area` (view px, within track i) in the pieces that lie apart in the
     // track's picture (at most four: the ring wraps once each way).
     std::vector<Piece> Pieces(int i, const Vantry::DoubleRect& area) const;
+    // `r` with its edges moved to multiples of `grid`, outwards or inwards.
+    static Vantry::DoubleRect OnGrid(const Vantry::DoubleRect& r, double grid, bool outwards);
     // `area` cut to track i and rounded inwards to the grid: what a paint of
     // `area` can copy there; empty when nothing.
     Vantry::DoubleRect Copyable(int i, const Vantry::DoubleRect& area) const;
